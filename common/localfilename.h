@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// Turns a folder given as a file URL text (as the folder dialogs give it)
+// into a local path and appends a separator and the file name.
+QString computelocalFilename(const QString &folderUrl, const QString &fileName);
