@@ -309,19 +309,23 @@ void TestSimDialogues::firmwareUpdate_data()
     QTest::addColumn<bool>("hashMatches");
     QTest::addColumn<bool>("signatureAckedFirst");
     QTest::addColumn<int>("signatureErasedAfterMs");
-    QTest::addColumn<QList<int>>("notValidated"); // packets answered "acked" once
+    QTest::addColumn<QList<int>>("notValidated"); // packets answered with another byte once
+    QTest::addColumn<int>("notValidatedByte");    // 0: "acked"
     QTest::addColumn<bool>("exitFailedFault");
     QTest::addColumn<bool>("expectUpdated");
 
+    const QList<int> none;
     QTest::newRow("three packets, acked then erased")
-        << 5000 << true << true << 30 << QList<int>() << false << true;
+        << 5000 << true << true << 30 << none << 0 << false << true;
     QTest::newRow("two whole packets, erased at once")
-        << 4096 << true << false << 0 << QList<int>() << false << true;
-    QTest::newRow("one byte") << 1 << true << true << 0 << QList<int>() << false << true;
-    QTest::newRow("wrong hash") << 5000 << false << true << 10 << QList<int>() << false << false;
-    QTest::newRow("exit failed on demand") << 3000 << true << false << 0 << QList<int>() << true << false;
-    QTest::newRow("packet not validated, sent again")
-        << 5000 << true << false << 0 << QList<int>{1} << false << true;
+        << 4096 << true << false << 0 << none << 0 << false << true;
+    QTest::newRow("one byte") << 1 << true << true << 0 << none << 0 << false << true;
+    QTest::newRow("wrong hash") << 5000 << false << true << 10 << none << 0 << false << false;
+    QTest::newRow("exit failed on demand") << 3000 << true << false << 0 << none << 0 << true << false;
+    QTest::newRow("packet acked, sent again")
+        << 5000 << true << false << 0 << QList<int>{1} << 0 << false << true;
+    QTest::newRow("packets answered with an unknown byte, sent again")
+        << 7000 << true << false << 0 << QList<int>{0, 3} << 0x33 << false << true;
 }
 
 void TestSimDialogues::firmwareUpdate()
@@ -331,6 +335,7 @@ void TestSimDialogues::firmwareUpdate()
     QFETCH(bool, signatureAckedFirst);
     QFETCH(int, signatureErasedAfterMs);
     QFETCH(QList<int>, notValidated);
+    QFETCH(int, notValidatedByte);
     QFETCH(bool, exitFailedFault);
     QFETCH(bool, expectUpdated);
 
@@ -356,10 +361,13 @@ void TestSimDialogues::firmwareUpdate()
         const QByteArray packet = image.mid(offset, 2048);
         const bool refuseOnce = notValidated.contains(index);
         if (refuseOnce)
-            m_device->injectFault(SimulatedFault::PacketNotValidated);
+            m_device->injectFault(SimulatedFault::PacketNotValidated, 1, notValidatedByte);
         ++packetFrames;
         if (refuseOnce) {
-            QCOMPARE(exchange(hostFrame(0x40, packet)).toHex(), QByteArray("4040000200dc42"));
+            const QByteArray expected = notValidatedByte == 0
+                                            ? hex("4040000200dc42")
+                                            : deviceFrame(0x40, QByteArray(1, char(notValidatedByte)));
+            QCOMPARE(exchange(hostFrame(0x40, packet)).toHex(), expected.toHex());
             ++packetFrames;
         }
         QCOMPARE(exchange(hostFrame(0x40, packet)).toHex(), QByteArray("4040000200a532"));

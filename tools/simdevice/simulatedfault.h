@@ -12,7 +12,8 @@ enum class SimulatedFault {
     MergedAnswers,      // the next answers are held back and written together with the answer after them
     Delay,              // the next answers wait `parameter` ms before they leave
     DamagedPacket,      // the next extraction data packets go out with a wrong CRC byte
-    PacketNotValidated, // the next firmware packets are answered "acked" (DC) and not kept
+    PacketNotValidated, // the next firmware packets are answered with byte `parameter` (0: DC "acked"), not
+                        // kept
     ExitFailed,         // the next update exits are answered "failed", whatever the hash
     Unplug, // the next frames unplug the device; plugged in again after `parameter` ms (0: stays out)
 };

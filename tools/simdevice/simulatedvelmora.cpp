@@ -436,7 +436,8 @@ void SimulatedVelmora::acceptFirmwarePacket(const QByteArray &payload)
         return;
     }
     if (m_faults.strike(Fault::PacketNotValidated)) {
-        answer(UpdateFirmware, QByteArray(1, char(Acked)));
+        const int answerByte = m_faults.parameter(Fault::PacketNotValidated);
+        answer(UpdateFirmware, QByteArray(1, char(answerByte == 0 ? Acked : answerByte)));
         return;
     }
     m_firmware.takePacket(payload);

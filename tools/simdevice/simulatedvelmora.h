@@ -106,7 +106,8 @@ public:
 signals:
     // Host bytes as the device has them, after the line's wire time.
     void bytesReceived(const QByteArray &bytes);
-    // A host frame with a good CRC, whole; then its code and the bytes between length and CRC.
+    // A host frame with a good CRC, whole; then its code and the bytes between length and CRC
+    // (clock bytes, parameter and status byte as sent).
     void frameReceived(const QByteArray &frame);
     void commandReceived(int wireCode, const QByteArray &payload);
     void badFrameReceived(const QByteArray &frame);
