@@ -1,5 +1,11 @@
 #include "ventilation.h"
 
+#include "database.h"
+#include "hexParser.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
 namespace {
 
 constexpr quint32 pairEndingPause = 5000;
@@ -97,4 +103,52 @@ void computeDerivedValues(Ventilation &ventilation)
         cycle.alarmHighBit = (cycle.alarms & 0x80) != 0;
     computePairsAndFrequencies(ventilation);
     ventilation.isDiagnostic = ventilation.ventilationMode != 0;
+}
+
+int createVentilations(QByteArray const &eeprom, Database *database, QString deviceName)
+{
+    if (eeprom.isEmpty()) {
+        qDebug().noquote() << "Ventilation             - Empty eeprom, no insertion in database";
+        return 0;
+    }
+    // The dump and its records reach the file together: the caller erases the device for
+    // what is counted here, so only committed records count.
+    const bool inTransaction = database->beginTransaction();
+    const int eepromId = database->insertEeprom(eeprom, deviceName);
+    if (eepromId == -1) {
+        if (inTransaction)
+            database->rollbackTransaction();
+        return 0;
+    }
+    int stored = 0;
+    for (const QByteArray &body : hexSplitEeprom(eeprom)) {
+        if (!body.isEmpty() && database->insertVentilation(body, eepromId))
+            ++stored;
+    }
+    if (inTransaction && !database->commitTransaction())
+        return 0;
+    return stored;
+}
+
+QList<Ventilation> loadVentilations(Database *database)
+{
+    qDebug().noquote() << "Ventilation             - Load ventilations from database";
+    QElapsedTimer timer;
+    timer.start();
+
+    const QList<Database::DatabaseVentilation> rows = database->getVentilations();
+    QList<Ventilation> ventilations;
+    ventilations.reserve(rows.size());
+    for (const Database::DatabaseVentilation &row : rows) {
+        Ventilation ventilation = hexVentilationParser(row.ventilation);
+        computeDerivedValues(ventilation);
+        ventilation.favorite = row.favorite != 0;
+        ventilation.deviceName = row.deviceName;
+        ventilation.id = row.id;
+        ventilations.append(std::move(ventilation));
+    }
+
+    qDebug().noquote() << "Ventilation             - Load ventilations from database took"
+                       << timer.nsecsElapsed() << "ns";
+    return ventilations;
 }

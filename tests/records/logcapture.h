@@ -33,9 +33,9 @@ private:
         if (qstrcmp(category->categoryName(), "default") == 0)
             category->setEnabled(QtDebugMsg, true);
     }
-    static void collect(QtMsgType type, const QMessageLogContext &, const QString &message)
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        if (type == QtDebugMsg && s_lines)
+        if (type == QtDebugMsg && s_lines && qstrcmp(context.category, "default") == 0)
             s_lines->append(message);
     }
 
