@@ -1,0 +1,305 @@
+#include "hexParser.h"
+
+#include <QDebug>
+#include <QtEndian>
+
+#include <cstring>
+
+// The dump is read as its lower-case hexadecimal text: markers are found at any digit,
+// also in the middle of a byte. The functions below work on the digits of the bytes
+// without building that text.
+
+namespace {
+
+const uchar recordMarker[] = {0xF1, 0xEF, 0xCC, 0xAA};
+const uchar cycleMarker[] = {0xC0, 0xAC};
+constexpr qsizetype recordMarkerDigits = 8;
+constexpr qsizetype cycleMarkerDigits = 4;
+constexpr qsizetype shortestCyclePiece = 34;
+
+enum class Reading { Unsigned, Signed };
+
+// A half-open range of digit positions.
+struct DigitRange
+{
+    qsizetype first = 0;
+    qsizetype end = 0;
+    qsizetype size() const { return end - first; }
+};
+
+// The hexadecimal digits of a byte array: digit i is the high half of byte i / 2 when i is
+// even and its low half when i is odd.
+class HexDigits
+{
+public:
+    explicit HexDigits(const QByteArray &bytes)
+        : m_data(reinterpret_cast<const uchar *>(bytes.constData())), m_size(bytes.size())
+    {
+    }
+
+    qsizetype count() const { return 2 * m_size; }
+    const uchar *data() const { return m_data; }
+    qsizetype byteCount() const { return m_size; }
+
+    uint at(qsizetype i) const
+    {
+        const uchar byte = m_data[i >> 1];
+        return (i & 1) ? (byte & 0x0F) : (byte >> 4);
+    }
+
+    // The number the digits of the range spell, at most 8 of them.
+    quint32 number(DigitRange range) const
+    {
+        quint32 value = 0;
+        for (qsizetype i = range.first; i < range.end; ++i)
+            value = (value << 4) | at(i);
+        return value;
+    }
+
+    // The lower-case text of the digits of the range.
+    QByteArray text(DigitRange range) const
+    {
+        static const char digits[] = "0123456789abcdef";
+        QByteArray result(range.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < range.size(); ++i)
+            result[i] = digits[at(range.first + i)];
+        return result;
+    }
+
+    // The bytes QByteArray::fromHex makes of the digits of the range: pairs are formed from
+    // the end, so an odd count leaves the first digit alone in the low half of the first byte.
+    QByteArray bytes(DigitRange range) const
+    {
+        QByteArray result((range.size() + 1) / 2, Qt::Uninitialized);
+        uchar *out = reinterpret_cast<uchar *>(result.data());
+        qsizetype digit = range.first;
+        if (range.size() & 1)
+            *out++ = uchar(at(digit++));
+        const qsizetype pairs = (range.end - digit) / 2;
+        const uchar *in = m_data + (digit >> 1);
+        if ((digit & 1) == 0) {
+            if (pairs > 0)
+                std::memcpy(out, in, size_t(pairs));
+        } else {
+            for (qsizetype i = 0; i < pairs; ++i)
+                out[i] = uchar((in[i] << 4) | (in[i + 1] >> 4));
+        }
+        return result;
+    }
+
+    // Start digits of the matches of a marker, searched from left to right as QString::split
+    // does: each search starts behind the previous match, so matches never overlap.
+    QList<qsizetype> find(const uchar *marker, qsizetype markerBytes) const
+    {
+        // The marker one digit later: its first digit in a low half, its last in a high half.
+        uchar shifted[8];
+        for (qsizetype j = 1; j < markerBytes; ++j)
+            shifted[j] = uchar((marker[j - 1] << 4) | (marker[j] >> 4));
+        const uint firstDigit = marker[0] >> 4;
+        const uint lastDigit = marker[markerBytes - 1] & 0x0F;
+        const qsizetype markerDigits = 2 * markerBytes;
+
+        QList<qsizetype> matches;
+        qsizetype nextAllowed = 0;
+        for (qsizetype i = 0; i + markerBytes <= m_size; ++i) {
+            const qsizetype even = 2 * i;
+            if (even >= nextAllowed && m_data[i] == marker[0] &&
+                std::memcmp(m_data + i + 1, marker + 1, size_t(markerBytes - 1)) == 0) {
+                matches.append(even);
+                nextAllowed = even + markerDigits;
+                continue;
+            }
+            const qsizetype odd = even + 1;
+            if (odd >= nextAllowed && i + markerBytes < m_size && (m_data[i] & 0x0F) == firstDigit &&
+                std::memcmp(m_data + i + 1, shifted + 1, size_t(markerBytes - 1)) == 0 &&
+                (m_data[i + markerBytes] >> 4) == lastDigit) {
+                matches.append(odd);
+                nextAllowed = odd + markerDigits;
+            }
+        }
+        return matches;
+    }
+
+private:
+    const uchar *m_data;
+    qsizetype m_size;
+};
+
+// The pieces of a text split on a marker, without piece 0 (the text before the first match).
+QList<DigitRange> piecesAfterMarkers(const QList<qsizetype> &matches, qsizetype markerDigits,
+                                     qsizetype textEnd)
+{
+    QList<DigitRange> pieces;
+    pieces.reserve(matches.size());
+    for (qsizetype i = 0; i < matches.size(); ++i) {
+        const qsizetype end = i + 1 < matches.size() ? matches[i + 1] : textEnd;
+        pieces.append({matches[i] + markerDigits, end});
+    }
+    return pieces;
+}
+
+quint16 swapLowBytes(quint32 value)
+{
+    return quint16(((value & 0xFF) << 8) | ((value >> 8) & 0xFF));
+}
+
+// Decoders shared by the text functions and the digit reader; read(position, length, reading)
+// returns the number spelled by the field's characters, cut at the end of the text.
+template <typename Read>
+VentilationHeader decodeHeader(const Read &read)
+{
+    VentilationHeader header;
+    header.version = int(read(0, 2, Reading::Unsigned));
+    header.systemTime = qbswap(read(2, 8, Reading::Unsigned));
+    const int year = int(read(10, 2, Reading::Signed));
+    const int month = int(read(12, 2, Reading::Signed));
+    const int day = int(read(14, 2, Reading::Signed));
+    const int hour = int(read(16, 2, Reading::Signed));
+    const int minute = int(read(18, 2, Reading::Signed));
+    const int flagsA = int(read(20, 2, Reading::Signed));
+    const int flagsB = int(read(22, 2, Reading::Signed));
+    header.date = QDate(2000 + year, month, day);
+    header.time = QTime(hour, minute, 0, 0);
+    header.reanimationMode = flagsA & 0x01;
+    header.ventilationMode = (flagsA >> 1) & 0x01;
+    header.leakageAlarm = (flagsA & 0x04) == 0;
+    header.frequencyMode = (flagsA >> 3) & 0x01;
+    header.patientType = flagsB & 0x01;
+    header.patientSize = (flagsB >> 1) & 0x03;
+    header.patientAge = (flagsB >> 3) & 0x0F;
+    return header;
+}
+
+template <typename Read>
+Cycle decodeCycle(const Read &read)
+{
+    Cycle cycle;
+    cycle.systemTime = qbswap(read(0, 8, Reading::Unsigned));
+    cycle.ti = swapLowBytes(read(8, 4, Reading::Unsigned));
+    cycle.te = swapLowBytes(read(12, 4, Reading::Unsigned));
+    cycle.tp = qbswap(read(16, 8, Reading::Unsigned));
+    cycle.vi = swapLowBytes(read(24, 4, Reading::Unsigned));
+    cycle.ve = swapLowBytes(read(28, 4, Reading::Unsigned));
+    cycle.alarms = quint8(read(32, 2, Reading::Signed));
+    return cycle;
+}
+
+// Reads fields from the characters of a text, as QByteArray::mid and toUInt / toInt do.
+struct TextReader
+{
+    const QByteArray &text;
+    quint32 operator()(qsizetype position, qsizetype length, Reading reading) const
+    {
+        const QByteArray field = text.mid(position, length);
+        if (reading == Reading::Signed)
+            return quint32(field.toInt(nullptr, 16));
+        return field.toUInt(nullptr, 16);
+    }
+};
+
+// Reads fields from the digits of one piece; digits behind the piece's end are missing.
+struct DigitReader
+{
+    const HexDigits &digits;
+    DigitRange piece;
+    quint32 operator()(qsizetype position, qsizetype length, Reading) const
+    {
+        const qsizetype first = qMin(piece.first + position, piece.end);
+        const qsizetype end = qMin(first + length, piece.end);
+        return digits.number({first, end});
+    }
+};
+
+Cycle decodeCyclePiece(const HexDigits &digits, DigitRange piece)
+{
+    if ((piece.first & 1) || piece.size() < shortestCyclePiece)
+        return decodeCycle(DigitReader{digits, piece});
+    // A whole cycle on byte boundaries: the fields are the little-endian numbers themselves.
+    const uchar *data = digits.data() + piece.first / 2;
+    Cycle cycle;
+    cycle.systemTime = qFromLittleEndian<quint32>(data);
+    cycle.ti = qFromLittleEndian<quint16>(data + 4);
+    cycle.te = qFromLittleEndian<quint16>(data + 6);
+    cycle.tp = qFromLittleEndian<quint32>(data + 8);
+    cycle.vi = qFromLittleEndian<quint16>(data + 12);
+    cycle.ve = qFromLittleEndian<quint16>(data + 14);
+    cycle.alarms = data[16];
+    return cycle;
+}
+
+// The cycle pieces of a record body after the repair of false cycle boundaries: a piece too
+// short for a cycle that has a successor was cut by marker text inside cycle data, and is
+// joined with that successor. A joined piece is not tested again.
+QList<DigitRange> cyclePieces(const HexDigits &digits)
+{
+    const QList<DigitRange> pieces =
+        piecesAfterMarkers(digits.find(cycleMarker, sizeof cycleMarker), cycleMarkerDigits, digits.count());
+    QList<DigitRange> repaired;
+    repaired.reserve(pieces.size());
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        DigitRange piece = pieces[i];
+        if (piece.size() < shortestCyclePiece && i + 1 < pieces.size()) {
+            qDebug().noquote() << "hexVentilationParser   - c0ac issue detected. I'm on it."
+                               << QStringLiteral("\"%1\"").arg(QString::fromLatin1(digits.text(piece)));
+            piece.end = pieces[++i].end;
+        }
+        repaired.append(piece);
+    }
+    return repaired;
+}
+
+} // namespace
+
+QList<QByteArray> hexSplitEeprom(QByteArray const &eeprom)
+{
+    const HexDigits digits(eeprom);
+    const QList<DigitRange> pieces = piecesAfterMarkers(digits.find(recordMarker, sizeof recordMarker),
+                                                        recordMarkerDigits, digits.count());
+    qDebug().noquote() << "hexSplitEeprom          - Number of ventilations:" << pieces.size();
+
+    QList<QByteArray> bodies;
+    for (const DigitRange &piece : pieces) {
+        QByteArray body = digits.bytes(piece);
+        if (hexVentilationParser(body).cycles.isEmpty()) {
+            qDebug().noquote() << "hexSplitEeprom          - ventilation does not contain cycles";
+            continue;
+        }
+        bodies.append(std::move(body));
+    }
+    return bodies;
+}
+
+Ventilation hexVentilationParser(QByteArray ventilation)
+{
+    const HexDigits digits(ventilation);
+    const VentilationHeader header = decodeHeader(DigitReader{digits, {0, digits.count()}});
+
+    Ventilation result;
+    result.version = header.version;
+    result.systemTime = header.systemTime;
+    result.date = header.date;
+    result.time = header.time;
+    result.reanimationMode = header.reanimationMode;
+    result.ventilationMode = header.ventilationMode;
+    result.leakageAlarm = header.leakageAlarm;
+    result.frequencyMode = header.frequencyMode;
+    result.patientType = header.patientType;
+    result.patientSize = header.patientSize;
+    result.patientAge = header.patientAge;
+
+    const QList<DigitRange> pieces = cyclePieces(digits);
+    result.cycles.reserve(pieces.size());
+    for (const DigitRange &piece : pieces)
+        result.cycles.append(decodeCyclePiece(digits, piece));
+    return result;
+}
+
+VentilationHeader headerParser(QByteArray text)
+{
+    return decodeHeader(TextReader{text});
+}
+
+Cycle cycleParser(QByteArray text)
+{
+    return decodeCycle(TextReader{text});
+}
