@@ -10,7 +10,8 @@ constexpr std::array<unsigned char, 256> makeTable()
     for (int value = 0; value < 256; ++value) {
         unsigned char crc = static_cast<unsigned char>(value);
         for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x80) ? static_cast<unsigned char>((crc << 1) ^ 0x31) : static_cast<unsigned char>(crc << 1);
+            crc = (crc & 0x80) ? static_cast<unsigned char>((crc << 1) ^ 0x31)
+                               : static_cast<unsigned char>(crc << 1);
         table[static_cast<size_t>(value)] = crc;
     }
     return table;

@@ -1,26 +1,19 @@
 #pragma once
 
-#include <QLoggingCategory>
+#include <QMessageLogContext>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
-// Collects the debug lines written while it lives, whatever QT_LOGGING_RULES says,
-// and keeps them off the test output. One capture at a time.
+// Collects every message written through Qt's message log while it lives.
 class LogCapture
 {
 public:
-    LogCapture()
-    {
-        current = this;
-        previousFilter = QLoggingCategory::installFilter(&enableDefaultDebug);
-        previousHandler = qInstallMessageHandler(&collect);
-    }
+    LogCapture() : previous(qInstallMessageHandler(&LogCapture::handler)) { current() = this; }
     ~LogCapture()
     {
-        qInstallMessageHandler(previousHandler);
-        QLoggingCategory::installFilter(previousFilter);
-        current = nullptr;
+        qInstallMessageHandler(previous);
+        current() = nullptr;
     }
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
@@ -28,36 +21,28 @@ public:
     const QStringList &lines() const { return captured; }
     void clear() { captured.clear(); }
     bool contains(const QString &line) const { return captured.contains(line); }
-    int count(const QString &line) const { return int(captured.count(line)); }
-    // The lines that start with the given text.
+    int count(const QString &line) const { return static_cast<int>(captured.count(line)); }
     QStringList startingWith(const QString &prefix) const
     {
         QStringList found;
-        for (const QString &line : captured) {
+        for (const QString &line : captured)
             if (line.startsWith(prefix))
-                found << line;
-        }
+                found.append(line);
         return found;
     }
 
 private:
-    static void collect(QtMsgType type, const QMessageLogContext &, const QString &message)
+    static LogCapture *&current()
     {
-        if (current && type == QtDebugMsg)
-            current->captured << message;
-        else if (current && current->previousHandler)
-            current->previousHandler(type, QMessageLogContext(), message);
+        static LogCapture *instance = nullptr;
+        return instance;
     }
-    static void enableDefaultDebug(QLoggingCategory *category)
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &message)
     {
-        if (current && current->previousFilter)
-            current->previousFilter(category);
-        if (qstrcmp(category->categoryName(), "default") == 0)
-            category->setEnabled(QtDebugMsg, true);
+        if (current())
+            current()->captured.append(message);
     }
 
-    static inline LogCapture *current = nullptr;
-    QtMessageHandler previousHandler = nullptr;
-    QLoggingCategory::CategoryFilter previousFilter = nullptr;
+    QtMessageHandler previous;
     QStringList captured;
 };

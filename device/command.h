@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+class SerialPortCommunication;
+
+// The frame codec: builds host frames and decodes the device's answers.
+class SerialPortCommand : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SerialPortCommand(QObject *parent = nullptr);
+
+    void init(SerialPortCommunication *link);
+
+    void sendCommand(int command, const QByteArray &parameter, int ackType);
+    void appendTimeData(QByteArray &frame);
+
+    void decodeData(const QByteArray &data);
+    int decodeCommand(QByteArray *buffer);
+    bool checkCRC(QByteArray *buffer, qsizetype length, unsigned char crc);
+
+    // Drops received bytes not decoded yet, e.g. the rest of a frame cut short
+    // before the port was reopened.
+    void discardReceivedData();
+
+    // Clock source of the clock bytes; tests override it for a fixed time.
+    virtual QDateTime getCurrentQDateTimeMS();
+
+signals:
+    void dataHasBeenDecoded();
+    void commandReceived(int command, const QByteArray *parameter);
+    void commandReceivedStr(int command, QString parameter);
+    void decodeError(int errorType);
+    void corruptedBuffer(int errorType = 2);
+
+private:
+    void handleAnswer(unsigned char wireCode, unsigned char deviceStatus, const QByteArray &payload);
+    void emitVersion(const QByteArray &payload);
+    void emitSerialNumber(const QByteArray &payload);
+
+    SerialPortCommunication *link = nullptr;
+    QByteArray receiveBuffer;
+    QByteArray extractionBuffer;
+};
