@@ -54,6 +54,7 @@ bool SerialPortCommunication::openSerialPort(const QString &name, int baudRate)
         return true;
     }
 
+    delete serialPort; // a port closed after its device went away
     serialPort = new QSerialPort(this);
     serialPort->setPortName(portName);
     serialPort->setBaudRate(baudRate, QSerialPort::AllDirections);
@@ -64,6 +65,12 @@ bool SerialPortCommunication::openSerialPort(const QString &name, int baudRate)
         return false;
     }
     connect(serialPort, &QSerialPort::readyRead, this, &SerialPortCommunication::readData);
+    // The device went away: stop polling the dead port until the driver reopens one.
+    connect(serialPort, &QSerialPort::errorOccurred, this,
+            [port = serialPort](QSerialPort::SerialPortError error) {
+                if (error == QSerialPort::ResourceError && port->isOpen())
+                    port->close();
+            });
     qDebug().noquote() << "SerialPortCommunication - Port " + portName + " opened";
     return true;
 }
