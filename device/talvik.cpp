@@ -323,6 +323,13 @@ void Talvik::communicationFailed(int command)
 {
     if (isClosed())
         return;
+    if (stateMachine->getState() == StateMachine::Discovering) {
+        // The discovery PING got a bad answer: no device has been found, so look again.
+        if (isUpdateCommand(command))
+            emit updateFailed();
+        handleReinit();
+        return;
+    }
     if (isUpdateCommand(command))
         emit updateFailed();
     else
@@ -366,5 +373,7 @@ void Talvik::handleExctractionDidNotRespond()
         return;
     log(QStringLiteral("handleExctractionDidNotRespond"));
     emit talvikCommunicationFailed();
-    stateMachine->setIdle();
+    // While the device is being looked for again, Idle would hide its return.
+    if (stateMachine->getState() != StateMachine::Discovering)
+        stateMachine->setIdle();
 }

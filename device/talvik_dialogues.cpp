@@ -131,6 +131,8 @@ void Talvik::updateSetFirmware(QByteArray firmware)
 
 QString Talvik::updateDevice(QString path)
 {
+    if (isClosed())
+        return QString();
     QFile hashFile(computelocalFilename(path, QStringLiteral("qln-wqx.hash")));
     QFile signatureFile(computelocalFilename(path, QStringLiteral("qln-wqx.sign")));
     QFile imageFile(computelocalFilename(path, QStringLiteral("qln-wqx.bin")));

@@ -142,6 +142,9 @@ private slots:
     void droppedUpdateEndsTheUpdate();
     void extractionAndErase();
     void extractionTimerExpiresOnce();
+    void extractionTimerWhileTheDeviceIsAway();
+    void badAnswerToTheDiscoveryPing_data();
+    void badAnswerToTheDiscoveryPing();
     void reconnectsWhileNothingAnswers();
     void rediscoveryAfterUnplugMidExchange();
     void nothingAfterClose();
@@ -574,6 +577,60 @@ void TestTalvik::extractionTimerExpiresOnce()
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
     QVERIFY(!failed.wait(1000));
     QCOMPARE(failed.count(), 1);
+}
+
+void TestTalvik::extractionTimerWhileTheDeviceIsAway()
+{
+    Driver d;
+    d.silent << 0xa0;
+    d.startDiscovered();
+    d.extractionTimer()->setInterval(300);
+    d.talvik.extractVentilations();
+    d.silent << 0x80;
+    d.handler->timeout();
+    d.handler->timeout(); // no answer after the resend: re-connection
+    QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
+
+    QSignalSpy failed(&d.talvik, &Talvik::talvikCommunicationFailed);
+    QVERIFY(failed.wait(longWait));
+    // The download is reported failed, and the device is still being looked for.
+    QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
+    QVERIFY(!d.talvik.isIdle());
+    QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
+    d.silent.remove(0x80);
+    d.device.write(deviceFrame(0x80));
+    QVERIFY(discovered.wait(longWait));
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+}
+
+void TestTalvik::badAnswerToTheDiscoveryPing_data()
+{
+    QTest::addColumn<QByteArray>("badAnswer");
+    QTest::newRow("bad crc") << hex("4080000100c5");
+    QTest::newRow("stray bytes") << hex("00ff");
+    QTest::newRow("refusal") << deviceFrame(0x80, hex("7f"));
+}
+
+// The device is not found by a bad answer: it is looked for again at once, and found.
+void TestTalvik::badAnswerToTheDiscoveryPing()
+{
+    QFETCH(QByteArray, badAnswer);
+    Driver d;
+    bool answeredBadly = false;
+    d.special[0x80] = [&](const QByteArray &) {
+        d.device.write(answeredBadly ? deviceFrame(0x80) : badAnswer);
+        answeredBadly = true;
+    };
+    d.start();
+    QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
+    QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
+    QSignalSpy failed(&d.talvik, &Talvik::talvikCommunicationFailed);
+    d.talvik.discover();
+    QVERIFY(discovered.wait(longWait));
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(d.device.frames, (QList<QByteArray>(2, hex("40800100c1"))));
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
 }
 
 void TestTalvik::reconnectsWhileNothingAnswers()
