@@ -74,6 +74,12 @@ struct Driver
         QVERIFY(discovered.wait(longWait));
         QCOMPARE(talvik.getState(), StateMachine::Idle);
     }
+    // The adapter leaves the port list too: its name may soon be another terminal's.
+    void unplug()
+    {
+        device.unplug();
+        link->offerAdapter(QString());
+    }
     void plugInAgain()
     {
         QVERIFY(device.plugIn());
@@ -664,7 +670,7 @@ void TestTalvik::rediscoveryAfterUnplugMidExchange()
     // The next packet is cut short by the unplug, once the driver has read its start.
     connect(d.link, &SerialPortCommunication::dataReceived, this, [&](const QByteArray &data) {
         if (data.endsWith(cutPacket) && !unplugged) {
-            d.device.unplug();
+            d.unplug();
             unplugged = true;
         }
     });
