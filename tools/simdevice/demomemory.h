@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QByteArray>
+
+// A memory of plausible recorded ventilations in the device's dump format: records introduced by
+// F1 EF CC AA with a 12-byte header, cycles introduced by C0 AC with 17 bytes each, little-endian.
+// Continuous, 30:2 and 15:2 ventilations take turns. The content depends on the count only, and
+// no marker text appears anywhere but where a marker stands.
+QByteArray makeDemoMemory(int ventilationCount = 3);
