@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class Database;
+class QTimer;
+class Talvik;
+struct Ventilation;
+
+// The application's controller: ties the device driver, the stored records and
+// the user interface together. Published to QML as "dokManager".
+class TasksManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TasksManager(QObject *parent = nullptr, Talvik *talvik = nullptr, Database *database = nullptr,
+                          QString databasePath = QStringLiteral("brindock.db"));
+
+signals:
+    void addVentilationToQMLTree(QString deviceName, QString ventilationDate, QString ventilationTime,
+                                 QString ventilationType, QString ventilationMeanVolume,
+                                 QString ventilationMeanFrequency, bool ventilationIsFavorite,
+                                 QString ventilationIsDiagnostic, int ventilationId);
+    void cleanVentilationsDisplay();
+    void updateDatesList(QStringList dates);
+    void updateDevicesList(QStringList devices);
+    void updateReinitFilters();
+    void badFirmwareFolder();
+    void olderVersion(QString version, QString path);
+    void erasingVentilations(int numberOfVentilations);
+    void noVentilationToExtract();
+
+public slots:
+    void init();
+    void handleDeviceDiscovered();
+    void updateVentilations();
+    bool updateFavorite(int ventilationId, bool favorite);
+    void handleVentilationsExtracted(const QByteArray *ventilationsBuffer);
+    void handleDeviceNameReceived(QString deviceName);
+    void handlePingDevice();
+    void addVentilationId(int ventilationId);
+    void removeVentilationId(int ventilationId);
+    bool deleteVentilation();
+    void resetSelectedVentilations();
+    int getVentilationNumberSelected();
+    bool exportVentilation(QString path);
+    void close();
+    QString getApplicationPath();
+    bool getAutoExtract();
+    bool setAutoExtract(bool autoExtract);
+    void updateFirmware(QString path, bool forceDonwgrade);
+    QString getDokVersion();
+    QString getLastExportPath();
+
+private:
+    void publishRow(const Ventilation &ventilation);
+    bool writeCsvFile(const Ventilation &ventilation, const QString &folderUrl);
+
+    Talvik *talvik;
+    Database *database;
+    QString deviceName;
+    QList<int> selectedVentilations;
+    QString databasePath;
+    QTimer *pingTimer;
+};
