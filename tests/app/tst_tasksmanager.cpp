@@ -1,0 +1,341 @@
+#include "database.h"
+#include "dumpbuilder.h"
+#include "logcapture.h"
+#include "talvik.h"
+#include "tasksmanager.h"
+#include "ventilation.h"
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace dumpbuilder;
+
+namespace {
+
+const QString tag = "Brindock                - ";
+
+// Every list signal of the controller, in emission order, as short texts.
+class ListRecorder : public QObject
+{
+public:
+    explicit ListRecorder(TasksManager *manager)
+    {
+        connect(manager, &TasksManager::updateReinitFilters, this, [this] { events.append("reinit"); });
+        connect(manager, &TasksManager::cleanVentilationsDisplay, this, [this] { events.append("clean"); });
+        connect(manager, &TasksManager::addVentilationToQMLTree, this,
+                [this](const QString &device, const QString &date, const QString &time, const QString &type,
+                       const QString &volume, const QString &frequency, bool favorite, const QString &mode,
+                       int id) {
+                    rows.append(QStringList{device, date, time, type, volume, frequency,
+                                            favorite ? "favorite" : "-", mode}
+                                    .join('|'));
+                    ids.append(id);
+                    events.append("row");
+                });
+        connect(manager, &TasksManager::updateDatesList, this, [this](const QStringList &list) {
+            dates = list;
+            events.append("dates");
+        });
+        connect(manager, &TasksManager::updateDevicesList, this, [this](const QStringList &list) {
+            devices = list;
+            events.append("devices");
+        });
+    }
+    void clear()
+    {
+        events.clear();
+        rows.clear();
+        ids.clear();
+    }
+    QStringList events;
+    QStringList rows;
+    QList<int> ids;
+    QStringList dates;
+    QStringList devices;
+};
+
+Header at(int year, int month, int day, int hour, int minute, quint8 flagsA = 0)
+{
+    Header h;
+    h.year = quint8(year);
+    h.month = quint8(month);
+    h.day = quint8(day);
+    h.hour = quint8(hour);
+    h.minute = quint8(minute);
+    h.flagsA = flagsA;
+    return h;
+}
+
+// One cycle of 500/100 mL over 3 s: mean volume 220 mL, mean frequency 20 per minute.
+const QList<CycleData> oneCycle = {CycleData{0, 800, 1200, 1000, 500, 100, 0}};
+
+} // namespace
+
+class TestTasksManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void emptyDatabasePublishesEmptyLists();
+    void rowsNewestFirstWithTheirTexts();
+    void sameDateAndTimeBothListed();
+    void refreshEmptiesSelection();
+    void selectionKeepsEachIdOnce();
+    void deleteWithoutSelectionDoesNothing();
+    void deleteSelectedAndRefresh();
+    void exportWritesOneFilePerSelectedVentilation();
+    void exportIntoMissingFolderKeepsState();
+    void exportWithoutSelection();
+    void settingsAndFavorites();
+    void extractionWithRecordsAsksForErase();
+    void extractionWithoutRecordsEndsTheDownload();
+
+private:
+    int store(const QByteArray &dump, const QString &deviceName = "00012345");
+
+    QTemporaryDir folder;
+    Database *database = nullptr;
+    Talvik *talvik = nullptr;
+    TasksManager *manager = nullptr;
+};
+
+void TestTasksManager::init()
+{
+    QVERIFY(folder.isValid());
+    database = new Database;
+    talvik = new Talvik;
+    manager = new TasksManager(nullptr, talvik, database, folder.filePath("brindock.db"));
+    LogCapture quiet;
+    database->init(folder.filePath("brindock.db"));
+}
+
+void TestTasksManager::cleanup()
+{
+    LogCapture quiet;
+    delete manager;
+    database->close();
+    delete database;
+    delete talvik;
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    QFile::remove(folder.filePath("brindock.db"));
+}
+
+int TestTasksManager::store(const QByteArray &dump, const QString &deviceName)
+{
+    LogCapture quiet;
+    return createVentilations(dump, database, deviceName);
+}
+
+void TestTasksManager::emptyDatabasePublishesEmptyLists()
+{
+    ListRecorder recorder(manager);
+    LogCapture quiet;
+    manager->updateVentilations();
+    QCOMPARE(recorder.events, (QStringList{"reinit", "clean", "dates", "devices"}));
+    QVERIFY(recorder.dates.isEmpty());
+    QVERIFY(recorder.devices.isEmpty());
+}
+
+void TestTasksManager::rowsNewestFirstWithTheirTexts()
+{
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 3, 5, 8, 0, 0x02), oneCycle)), 2);
+    QCOMPARE(store(record(at(24, 1, 2, 9, 0, 0x01), oneCycle) + record(at(24, 13, 1, 9, 0), oneCycle), "abc"),
+             2);
+    QCOMPARE(store(record(at(23, 12, 31, 23, 59), oneCycle), "ABC"), 1);
+
+    ListRecorder recorder(manager);
+    LogCapture quiet;
+    manager->updateVentilations();
+
+    QCOMPARE(recorder.events,
+             (QStringList{"reinit", "clean", "row", "row", "row", "row", "row", "dates", "devices"}));
+    QCOMPARE(recorder.rows, (QStringList{
+                                "00012345|05/03/24|08:00|NA|220|20|-|Diagnostic",
+                                "00012345|02/01/24|10:30|Continuous|220|20|-|Monitored",
+                                "abc|02/01/24|09:00|30:2|220|20|-|Monitored",
+                                "ABC|31/12/23|23:59|Continuous|220|20|-|Monitored",
+                                "abc||09:00|Continuous|220|20|-|Monitored",
+                            }));
+    QCOMPARE(recorder.dates, (QStringList{"05/03/24", "02/01/24", "31/12/23", ""}));
+    QCOMPARE(recorder.devices, (QStringList{"00012345", "abc", "ABC"}));
+}
+
+void TestTasksManager::sameDateAndTimeBothListed()
+{
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 2, 10, 30, 0x01), oneCycle)), 2);
+    ListRecorder recorder(manager);
+    LogCapture quiet;
+    manager->updateVentilations();
+    QCOMPARE(recorder.rows.size(), 2);
+    QCOMPARE(recorder.dates, QStringList{"02/01/24"});
+}
+
+void TestTasksManager::refreshEmptiesSelection()
+{
+    LogCapture quiet;
+    manager->addVentilationId(1);
+    manager->addVentilationId(2);
+    QCOMPARE(manager->getVentilationNumberSelected(), 2);
+    manager->updateVentilations();
+    QCOMPARE(manager->getVentilationNumberSelected(), 0);
+}
+
+void TestTasksManager::selectionKeepsEachIdOnce()
+{
+    LogCapture log;
+    manager->addVentilationId(7);
+    manager->addVentilationId(7);
+    manager->removeVentilationId(9);
+    QCOMPARE(manager->getVentilationNumberSelected(), 1);
+    QCOMPARE(log.lines(), (QStringList{"ADDING VENTILATION ID: 7", "VENTILATION ID: 7 ALREADY ADDED",
+                                       "REMOVING VENTILATION ID: 9"}));
+    manager->removeVentilationId(7);
+    QCOMPARE(manager->getVentilationNumberSelected(), 0);
+    manager->addVentilationId(3);
+    manager->resetSelectedVentilations();
+    QCOMPARE(manager->getVentilationNumberSelected(), 0);
+}
+
+void TestTasksManager::deleteWithoutSelectionDoesNothing()
+{
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), 1);
+    ListRecorder recorder(manager);
+    LogCapture log;
+    QVERIFY(manager->deleteVentilation());
+    QVERIFY(recorder.events.isEmpty());
+    QCOMPARE(log.lines(), QStringList{tag + "No ventilation selected"});
+}
+
+void TestTasksManager::deleteSelectedAndRefresh()
+{
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle) +
+                   record(at(24, 1, 4, 10, 30), oneCycle)),
+             3);
+    ListRecorder recorder(manager);
+    LogCapture quiet;
+    manager->updateVentilations();
+    const QList<int> ids = recorder.ids;
+    manager->addVentilationId(ids.at(0));
+    manager->addVentilationId(ids.at(2));
+    recorder.clear();
+
+    QVERIFY(manager->deleteVentilation());
+    QCOMPARE(recorder.ids, QList<int>{ids.at(1)});
+    QCOMPARE(recorder.dates, QStringList{"03/01/24"});
+    QCOMPARE(manager->getVentilationNumberSelected(), 0);
+}
+
+void TestTasksManager::exportWritesOneFilePerSelectedVentilation()
+{
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 11, 45, 0x01), oneCycle) +
+                   record(at(24, 1, 4, 12, 0), oneCycle)),
+             3);
+    QTemporaryDir exportFolder;
+    const QString url = QUrl::fromLocalFile(exportFolder.path()).toString();
+    ListRecorder recorder(manager);
+    LogCapture quiet;
+    manager->updateVentilations();
+    QCOMPARE(manager->getLastExportPath(), QString());
+    for (int id : std::as_const(recorder.ids))
+        manager->addVentilationId(id);
+
+    QVERIFY(manager->exportVentilation(url));
+    const QStringList files = QDir(exportFolder.path()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files, (QStringList{"00012345_240102_103000.csv", "00012345_240103_114500.csv",
+                                 "00012345_240104_120000.csv"}));
+    for (const QString &file : files) {
+        QFile csv(exportFolder.filePath(file));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(csv.readAll().contains("00012345"));
+    }
+    QCOMPARE(manager->getVentilationNumberSelected(), 0);
+    QCOMPARE(manager->getLastExportPath(), url);
+}
+
+void TestTasksManager::exportIntoMissingFolderKeepsState()
+{
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), 1);
+    ListRecorder recorder(manager);
+    LogCapture log;
+    manager->updateVentilations();
+    manager->addVentilationId(recorder.ids.first());
+    const QString missing = QUrl::fromLocalFile(folder.filePath("no/such/folder")).toString();
+
+    QVERIFY(!manager->exportVentilation(missing));
+    QCOMPARE(log.startingWith(tag + "Error: cannot open file ").size(), 1);
+    QCOMPARE(manager->getVentilationNumberSelected(), 1);
+    QCOMPARE(manager->getLastExportPath(), QString());
+    QVERIFY(!QFileInfo::exists(folder.filePath("no")));
+}
+
+void TestTasksManager::exportWithoutSelection()
+{
+    LogCapture log;
+    QVERIFY(manager->exportVentilation(QUrl::fromLocalFile(folder.path()).toString()));
+    QCOMPARE(log.lines(), QStringList{tag + "No ventilation selected"});
+    QCOMPARE(manager->getLastExportPath(), QString());
+}
+
+void TestTasksManager::settingsAndFavorites()
+{
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), 1);
+    ListRecorder recorder(manager);
+    LogCapture quiet;
+    QCOMPARE(manager->getDokVersion(), QString("1.4.0"));
+    QVERIFY(!manager->getAutoExtract());
+    QVERIFY(manager->setAutoExtract(true));
+    QVERIFY(manager->getAutoExtract());
+
+    manager->updateVentilations();
+    const int id = recorder.ids.first();
+    QVERIFY(manager->updateFavorite(id, true));
+    recorder.clear();
+    manager->updateVentilations();
+    QVERIFY(recorder.rows.first().contains("|favorite|"));
+}
+
+void TestTasksManager::extractionWithRecordsAsksForErase()
+{
+    const QByteArray dump = record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle);
+    QSignalSpy erasing(manager, &TasksManager::erasingVentilations);
+    QSignalSpy nothing(manager, &TasksManager::noVentilationToExtract);
+    ListRecorder recorder(manager);
+    LogCapture log;
+
+    manager->handleVentilationsExtracted(&dump);
+    QCOMPARE(talvik->getNumberOfTasks(), 1);
+    QCOMPARE(erasing.size(), 1);
+    QCOMPARE(erasing.first().first().toInt(), 2);
+    QCOMPARE(nothing.size(), 0);
+    QVERIFY(log.contains(tag + "Ventilations extracted"));
+    // Stored before any serial number arrived.
+    QCOMPARE(recorder.devices, QStringList{"unkown"});
+    QCOMPARE(recorder.rows.size(), 2);
+
+    manager->handleDeviceNameReceived("12345a678");
+    manager->handleVentilationsExtracted(&dump);
+    QCOMPARE(recorder.devices, (QStringList{"unkown", "12345a678"}));
+}
+
+void TestTasksManager::extractionWithoutRecordsEndsTheDownload()
+{
+    const QByteArray dump = QByteArray(64, '\xFF');
+    QSignalSpy erasing(manager, &TasksManager::erasingVentilations);
+    QSignalSpy nothing(manager, &TasksManager::noVentilationToExtract);
+    ListRecorder recorder(manager);
+    LogCapture log;
+
+    manager->handleVentilationsExtracted(&dump);
+    QCOMPARE(talvik->getNumberOfTasks(), 0);
+    QCOMPARE(erasing.size(), 0);
+    QCOMPARE(nothing.size(), 1);
+    QVERIFY(log.contains(tag + "No ventilation extracted"));
+    QCOMPARE(recorder.events.mid(0, 2), (QStringList{"reinit", "clean"}));
+}
+
+QTEST_GUILESS_MAIN(TestTasksManager)
+#include "tst_tasksmanager.moc"
