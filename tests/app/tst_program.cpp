@@ -122,8 +122,22 @@ void TestProgram::sigintEndsTheProgramWithZero()
     Sandbox sandbox;
     Run run = startUntilUp(sandbox);
     QVERIFY(run.output.contains(mainWindowUp));
+    QVERIFY(waitForOutput(*run.process, run.output, "SerialPortCommunication - Available ports:"));
     QVERIFY2(interrupt(run), run.output.constData());
+    QVERIFY(run.output.contains("Brindock                - Quit"));
     QVERIFY(sandbox.segmentKeyFiles().isEmpty());
+
+    // The database was created in the documents folder with its three tables.
+    const QString databaseFile = sandbox.path("home/Documents/brindock.db");
+    QVERIFY(QFileInfo::exists(databaseFile));
+    QProcess sqlite;
+    sqlite.start(
+        "sqlite3",
+        {databaseFile,
+         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name;"});
+    QVERIFY2(sqlite.waitForFinished(startTimeout), "sqlite3 did not run");
+    QCOMPARE(QString::fromUtf8(sqlite.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+             (QStringList{"eeproms", "settings", "ventilations"}));
 }
 
 void TestProgram::secondStartIsRefused()

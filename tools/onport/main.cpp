@@ -6,6 +6,7 @@
 #include "command_handler.h"
 #include "database.h"
 #include "documentsfolder.h"
+#include "givenportlink.h"
 #include "serialportcommunication.h"
 #include "state_machine.h"
 #include "talvik.h"
@@ -17,26 +18,6 @@
 
 Q_IMPORT_QML_PLUGIN(contentPlugin)
 Q_IMPORT_QML_PLUGIN(BrindockPlugin)
-
-namespace {
-
-// A link whose adapter search lists one adapter: the given serial device.
-class GivenPortLink : public SerialPortCommunication
-{
-public:
-    explicit GivenPortLink(const QString &portName) : portName(portName) {}
-
-protected:
-    QList<SerialPortDescription> availablePorts() const override
-    {
-        return {{portName, QStringLiteral("Given serial device"), QStringLiteral("FTDI")}};
-    }
-
-private:
-    QString portName;
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {

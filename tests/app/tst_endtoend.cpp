@@ -1,0 +1,273 @@
+// The program's own objects (driver, database, controller, the QML engine with
+// the real modules) against the simulated device on a pseudo-terminal.
+#include "command.h"
+#include "command_handler.h"
+#include "database.h"
+#include "demomemory.h"
+#include "givenportlink.h"
+#include "logcapture.h"
+#include "simulatedvelmora.h"
+#include "state_machine.h"
+#include "talvik.h"
+#include "tasksmanager.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(contentPlugin)
+Q_IMPORT_QML_PLUGIN(BrindockPlugin)
+
+namespace {
+
+constexpr int deviceWaitMs = 15000;
+
+struct Row
+{
+    QString device;
+    QString date;
+    QString time;
+    bool favorite;
+    int id;
+};
+
+QByteArray readFile(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing " + name.toUtf8() + ">");
+}
+
+// A firmware package folder whose image starts with the given version text.
+QString makePackage(const QTemporaryDir &root, const QString &name, const QByteArray &imageVersion,
+                    bool withSignature = true)
+{
+    QDir(root.path()).mkpath(name);
+    const QString folder = root.filePath(name);
+    const QByteArray image = imageVersion + QByteArray(3000, '\x11');
+    QFile bin(folder + "/qln-wqx.bin");
+    bin.open(QIODevice::WriteOnly);
+    bin.write(image);
+    QFile hashFile(folder + "/qln-wqx.hash");
+    hashFile.open(QIODevice::WriteOnly);
+    hashFile.write(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex() + "  qln-wqx.bin\n");
+    if (withSignature) {
+        QFile sign(folder + "/qln-wqx.sign");
+        sign.open(QIODevice::WriteOnly);
+        sign.write(QByteArray(64, '\x5A').toHex() + "\n");
+    }
+    return QUrl::fromLocalFile(folder).toString();
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void discoveryAsksIdentityThenClock();
+    void downloadStoresErasesAndPublishes();
+    void exportSelectionAsCsvFiles();
+    void favouriteAndDelete();
+    void autoExtractOnRediscovery();
+    void firmwarePackageCheck();
+
+private:
+    void connectRows();
+    void waitForFrames(int wireCode, int count);
+
+    QTemporaryDir folder;
+    SimulatedVelmora device;
+    StateMachine *stateMachine = nullptr;
+    Talvik *talvik = nullptr;
+    Database *database = nullptr;
+    TasksManager *manager = nullptr;
+    QQmlApplicationEngine *engine = nullptr;
+    QList<int> wireCodes;
+    QList<Row> rows;
+    QStringList dates;
+};
+
+void TestEndToEnd::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    device.setSerialNumber("00012345");
+    device.setVersion("1.4.0");
+    device.setMemory(makeDemoMemory(3));
+    QVERIFY2(device.start(folder.filePath("velmora-tty")), qPrintable(device.errorString()));
+    connect(&device, &SimulatedVelmora::commandReceived, this,
+            [this](int wireCode, const QByteArray &) { wireCodes.append(wireCode); });
+
+    stateMachine = new StateMachine(nullptr);
+    talvik = new Talvik(nullptr, stateMachine, new CommandHandler(nullptr), new SerialPortCommand(nullptr),
+                        new GivenPortLink(device.linkPath()));
+    database = new Database(nullptr);
+    manager = new TasksManager(nullptr, talvik, database, folder.filePath("brindock.db"));
+    connectRows();
+
+    engine = new QQmlApplicationEngine;
+    engine->rootContext()->setContextProperty("talvik", talvik);
+    engine->rootContext()->setContextProperty("dokManager", manager);
+    engine->addImportPath(":/");
+    engine->loadData("import content\nApp {}\n");
+    QCOMPARE(engine->rootObjects().size(), 1);
+}
+
+void TestEndToEnd::cleanupTestCase()
+{
+    delete engine;
+    manager->close();
+    delete manager;
+    delete database;
+    delete talvik;
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+void TestEndToEnd::connectRows()
+{
+    connect(manager, &TasksManager::cleanVentilationsDisplay, this, [this] { rows.clear(); });
+    connect(manager, &TasksManager::addVentilationToQMLTree, this,
+            [this](const QString &device, const QString &date, const QString &time, const QString &,
+                   const QString &, const QString &, bool favorite, const QString &, int id) {
+                rows.append({device, date, time, favorite, id});
+            });
+    connect(manager, &TasksManager::updateDatesList, this, [this](const QStringList &list) { dates = list; });
+}
+
+void TestEndToEnd::waitForFrames(int wireCode, int count)
+{
+    QVERIFY2(
+        QTest::qWaitFor([&] { return device.frameCount(wireCode) >= count; }, deviceWaitMs),
+        qPrintable(QString("frame %1 seen %2 times").arg(wireCode, 0, 16).arg(device.frameCount(wireCode))));
+}
+
+void TestEndToEnd::discoveryAsksIdentityThenClock()
+{
+    QSignalSpy version(talvik, &Talvik::receivedDeviceVersion);
+    waitForFrames(0x85, 1);
+    QVERIFY(wireCodes.size() >= 4);
+    QCOMPARE(wireCodes.mid(0, 4), (QList<int>{0x80, 0x75, 0x70, 0x85}));
+    QVERIFY(version.size() == 1 || version.wait(deviceWaitMs));
+    QCOMPARE(talvik->getDeviceVersion(), QString("1.4.0"));
+    QCOMPARE(device.clockBytes().size(), 7);
+    QVERIFY(QTest::qWaitFor([&] { return talvik->isIdle(); }, deviceWaitMs));
+}
+
+void TestEndToEnd::downloadStoresErasesAndPublishes()
+{
+    QSignalSpy erasing(manager, &TasksManager::erasingVentilations);
+    QSignalSpy erased(talvik, &Talvik::ventilationsExtractedEnd);
+    talvik->extractVentilations();
+    QVERIFY(erasing.wait(deviceWaitMs));
+    QCOMPARE(erasing.first().first().toInt(), 3);
+    QVERIFY(erased.size() == 1 || erased.wait(deviceWaitMs));
+    QVERIFY(device.memory().isEmpty());
+
+    LogCapture quiet;
+    QCOMPARE(database->getVentilations().size(), 3);
+    QCOMPARE(rows.size(), 3);
+    for (int i = 1; i < rows.size(); ++i) {
+        const QDate newer = QDate::fromString(rows.at(i - 1).date, "dd/MM/yy");
+        const QDate older = QDate::fromString(rows.at(i).date, "dd/MM/yy");
+        QVERIFY(newer > older || (newer == older && rows.at(i - 1).time >= rows.at(i).time));
+    }
+    for (const Row &row : std::as_const(rows))
+        QCOMPARE(row.device, QString("00012345"));
+}
+
+void TestEndToEnd::exportSelectionAsCsvFiles()
+{
+    QVERIFY(QDir(folder.path()).mkpath("export"));
+    const QString exportUrl = QUrl::fromLocalFile(folder.filePath("export")).toString();
+    LogCapture quiet;
+    for (const Row &row : std::as_const(rows))
+        manager->addVentilationId(row.id);
+    QVERIFY(manager->exportVentilation(exportUrl));
+    QCOMPARE(manager->getLastExportPath(), exportUrl);
+
+    const QString fixturePath = QFINDTESTDATA("fixtures/demo");
+    QVERIFY(!fixturePath.isEmpty());
+    const QDir fixtures(fixturePath);
+    const QStringList expected = fixtures.entryList(QDir::Files, QDir::Name);
+    QCOMPARE(QDir(folder.filePath("export")).entryList(QDir::Files, QDir::Name), expected);
+    for (const QString &name : expected)
+        QCOMPARE(readFile(folder.filePath("export/" + name)), readFile(fixtures.filePath(name)));
+}
+
+void TestEndToEnd::favouriteAndDelete()
+{
+    LogCapture quiet;
+    const int first = rows.first().id;
+    QVERIFY(manager->updateFavorite(first, true));
+    manager->updateVentilations();
+    QVERIFY(rows.first().favorite);
+
+    manager->addVentilationId(first);
+    QVERIFY(manager->deleteVentilation());
+    QCOMPARE(rows.size(), 2);
+    for (const Row &row : std::as_const(rows))
+        QVERIFY(row.id != first);
+}
+
+void TestEndToEnd::autoExtractOnRediscovery()
+{
+    LogCapture quiet;
+    QVERIFY(manager->setAutoExtract(true));
+    QSignalSpy lost(talvik, &Talvik::connectionLost);
+    QSignalSpy discovered(talvik, &Talvik::deviceDiscovered);
+    QSignalSpy erasing(manager, &TasksManager::erasingVentilations);
+
+    device.unplug();
+    device.setMemory(makeDemoMemory(5));
+    QVERIFY(lost.wait(deviceWaitMs));
+    QVERIFY(device.plugIn());
+    QVERIFY(discovered.wait(deviceWaitMs));
+    QVERIFY(erasing.size() == 1 || erasing.wait(deviceWaitMs));
+    QCOMPARE(erasing.first().first().toInt(), 5);
+    QCOMPARE(rows.size(), 7);
+}
+
+void TestEndToEnd::firmwarePackageCheck()
+{
+    QVERIFY(QTest::qWaitFor([&] { return talvik->isIdle(); }, deviceWaitMs));
+    QSignalSpy badFolder(manager, &TasksManager::badFirmwareFolder);
+    QSignalSpy older(manager, &TasksManager::olderVersion);
+    QSignalSpy started(talvik, &Talvik::startUpdate);
+    LogCapture quiet;
+
+    const QString incomplete = makePackage(folder, "incomplete", "1.5.0", false);
+    manager->updateFirmware(incomplete, false);
+    QCOMPARE(badFolder.size(), 1);
+
+    const QString same = makePackage(folder, "same", "1.4.0.");
+    manager->updateFirmware(same, false);
+    QCOMPARE(older.size(), 1);
+    QCOMPARE(older.first().at(0).toString(), QString("1.4.0"));
+    QCOMPARE(older.first().at(1).toString(), same);
+    QCOMPARE(started.size(), 0);
+
+    const int requests = device.frameCount(0x10);
+    const QString newer = makePackage(folder, "newer", "1.5.0.");
+    manager->updateFirmware(newer, false);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(badFolder.size(), 1);
+    QCOMPARE(older.size(), 1);
+    waitForFrames(0x10, requests + 1);
+}
+
+int main(int argc, char **argv)
+{
+    QGuiApplication application(argc, argv);
+    TestEndToEnd test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_endtoend.moc"
