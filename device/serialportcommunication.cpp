@@ -54,7 +54,6 @@ bool SerialPortCommunication::openSerialPort(const QString &name, int baudRate)
         return true;
     }
 
-    delete serialPort; // a port closed after its device went away
     serialPort = new QSerialPort(this);
     serialPort->setPortName(portName);
     serialPort->setBaudRate(baudRate, QSerialPort::AllDirections);
@@ -65,12 +64,8 @@ bool SerialPortCommunication::openSerialPort(const QString &name, int baudRate)
         return false;
     }
     connect(serialPort, &QSerialPort::readyRead, this, &SerialPortCommunication::readData);
-    // The device went away: stop polling the dead port until the driver reopens one.
     connect(serialPort, &QSerialPort::errorOccurred, this,
-            [port = serialPort](QSerialPort::SerialPortError error) {
-                if (error == QSerialPort::ResourceError && port->isOpen())
-                    port->close();
-            });
+            [this](QSerialPort::SerialPortError error) { handlePortError(error); });
     qDebug().noquote() << "SerialPortCommunication - Port " + portName + " opened";
     return true;
 }
@@ -90,7 +85,23 @@ void SerialPortCommunication::sendData(const QByteArray &data)
     if (!serialPort || !serialPort->isOpen())
         return;
     serialPort->write(data);
-    serialPort->waitForBytesWritten(500);
+    // A write error may have closed the port meanwhile.
+    if (serialPort)
+        serialPort->waitForBytesWritten(500);
+}
+
+// A vanished device (adapter unplugged) makes every further read fail at once:
+// close the port so that no read loop is left spinning until the re-connection.
+void SerialPortCommunication::handlePortError(int error)
+{
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    if (!serialPort || !serialPort->isOpen())
+        return;
+    qDebug().noquote() << "SerialPortCommunication - Port error: " + serialPort->errorString();
+    serialPort->close();
+    serialPort->deleteLater();
+    serialPort = nullptr;
 }
 
 void SerialPortCommunication::readData()

@@ -40,6 +40,8 @@ private slots:
     void readData();
 
 private:
+    void handlePortError(int error);
+
     QString findAdapter() const;
 
     QSerialPort *serialPort = nullptr;

@@ -32,6 +32,7 @@ private slots:
     void closeWithoutPort();
     void sendWithoutPort();
     void bytesBothWays();
+    void vanishedPortIsClosedOnce();
 };
 
 void TestSerialPortCommunication::adapterSearch_data()
@@ -160,6 +161,26 @@ void TestSerialPortCommunication::bytesBothWays()
     link.closeSerialPort();
     link.sendData("x");
     QVERIFY(terminal.takeReceived().isEmpty());
+}
+
+void TestSerialPortCommunication::vanishedPortIsClosedOnce()
+{
+    PseudoTerminal terminal;
+    SerialPortCommunication link;
+    QVERIFY(link.openSerialPort(terminal.slavePath(), 115200));
+
+    LogCapture log;
+    terminal.close();
+    const QString errorLine = tag + "Port error: ";
+    QVERIFY(QTest::qWaitFor([&] { return !log.startingWith(errorLine).isEmpty(); }, 5000));
+    // A port left open would report the same error on every pass of the event loop.
+    QTest::qWait(300);
+    QCOMPARE(log.startingWith(errorLine).size(), 1);
+
+    log.clear();
+    link.closeSerialPort();
+    QCOMPARE(log.lines(), QStringList{tag + "Close port"});
+    link.sendData("x");
 }
 
 QTEST_GUILESS_MAIN(TestSerialPortCommunication)

@@ -1,0 +1,21 @@
+pragma Singleton
+import QtQuick
+
+QtObject {
+    readonly property int width: 1280
+    readonly property int height: 800
+
+    readonly property font font: Qt.font({
+                                             "family": Qt.application.font.family,
+                                             "pointSize": 12
+                                         })
+    readonly property font fontMenu: Qt.font({
+                                                 "family": Qt.application.font.family,
+                                                 "pointSize": 12,
+                                                 "bold": true
+                                             })
+
+    readonly property color backgroundColor: "#ffffff"
+    readonly property color secondary: "#158FA7"
+    readonly property color secondary_clicked: "#a0a0a0"
+}

@@ -1,0 +1,222 @@
+// Starts the real program in a sandbox of its own (home, XDG folders and temporary
+// folder, hence its own single-instance segment) on the offscreen platform.
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <signal.h>
+
+namespace {
+
+const int startTimeout = 60000;
+// The main window reports its size once it is built, two seconds after the splash.
+const QByteArray mainWindowUp = "800 and 1280";
+const QByteArray alreadyRunning = "Application is already running";
+
+class Sandbox
+{
+public:
+    Sandbox()
+    {
+        QDir root(dir.path());
+        for (const char *folder : {"home", "config", "data", "cache", "runtime", "tmp"})
+            root.mkpath(folder);
+        QFile::setPermissions(root.filePath("runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"XDG_DOCUMENTS_DIR", "QT_LOGGING_RULES", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(name);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", root.filePath("home"));
+        environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
+        environment.insert("XDG_DATA_HOME", root.filePath("data"));
+        environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
+        environment.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+        environment.insert("TMPDIR", root.filePath("tmp"));
+    }
+
+    QString path(const QString &relative) const { return QDir(dir.path()).filePath(relative); }
+
+    // The files through which the single-instance segment is named; they stay
+    // behind when the program did not end cleanly.
+    QStringList segmentKeyFiles() const
+    {
+        return QDir(path("tmp")).entryList({"qipc_sharedmemory_*"}, QDir::Files | QDir::Hidden);
+    }
+
+    std::unique_ptr<QProcess> start() const
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->setWorkingDirectory(dir.path());
+        process->start(VELMORA_EXECUTABLE, QStringList());
+        return process;
+    }
+
+    QTemporaryDir dir;
+    QProcessEnvironment environment;
+};
+
+// Reads the program's output until `text` shows or the program ends.
+bool waitForOutput(QProcess &process, QByteArray &output, const QByteArray &text)
+{
+    QDeadlineTimer deadline(startTimeout);
+    while (!output.contains(text)) {
+        if (process.state() == QProcess::NotRunning || deadline.hasExpired())
+            return false;
+        process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        output += process.readAll();
+    }
+    return true;
+}
+
+struct Run
+{
+    std::unique_ptr<QProcess> process;
+    QByteArray output;
+};
+
+// Ends the program with SIGINT and returns whether it ended with exit code 0.
+bool interrupt(Run &run)
+{
+    ::kill(pid_t(run.process->processId()), SIGINT);
+    if (!run.process->waitForFinished(startTimeout))
+        return false;
+    run.output += run.process->readAll();
+    return run.process->exitStatus() == QProcess::NormalExit && run.process->exitCode() == 0;
+}
+
+} // namespace
+
+class TestProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sigintEndsTheProgramWithZero();
+    void secondStartIsRefused();
+    void startAfterANormalEnd();
+    void startAfterAnAbnormalEnd_data();
+    void startAfterAnAbnormalEnd();
+    void documentsFolderIsCreated_data();
+    void documentsFolderIsCreated();
+
+private:
+    Run startUntilUp(const Sandbox &sandbox)
+    {
+        Run run{sandbox.start(), {}};
+        if (!waitForOutput(*run.process, run.output, mainWindowUp))
+            qWarning().noquote() << "Program output:" << run.output;
+        return run;
+    }
+};
+
+void TestProgram::sigintEndsTheProgramWithZero()
+{
+    Sandbox sandbox;
+    Run run = startUntilUp(sandbox);
+    QVERIFY(run.output.contains(mainWindowUp));
+    QVERIFY2(interrupt(run), run.output.constData());
+    QVERIFY(sandbox.segmentKeyFiles().isEmpty());
+}
+
+void TestProgram::secondStartIsRefused()
+{
+    Sandbox sandbox;
+    Run first = startUntilUp(sandbox);
+    QVERIFY(first.output.contains(mainWindowUp));
+
+    Run second{sandbox.start(), {}};
+    QVERIFY(second.process->waitForFinished(startTimeout));
+    second.output = second.process->readAll();
+    QCOMPARE(second.process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process->exitCode(), 0);
+    QVERIFY2(second.output.contains(alreadyRunning), second.output.constData());
+    QVERIFY(!second.output.contains(mainWindowUp));
+
+    QCOMPARE(first.process->state(), QProcess::Running);
+    QVERIFY(!first.output.contains(alreadyRunning));
+    QVERIFY2(interrupt(first), first.output.constData());
+}
+
+void TestProgram::startAfterANormalEnd()
+{
+    Sandbox sandbox;
+    Run first = startUntilUp(sandbox);
+    QVERIFY(first.output.contains(mainWindowUp));
+    QVERIFY(interrupt(first));
+
+    Run next = startUntilUp(sandbox);
+    QVERIFY2(next.output.contains(mainWindowUp), next.output.constData());
+    QVERIFY(interrupt(next));
+}
+
+void TestProgram::startAfterAnAbnormalEnd_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("killed") << int(SIGKILL);
+    QTest::newRow("terminated") << int(SIGTERM);
+}
+
+void TestProgram::startAfterAnAbnormalEnd()
+{
+    QFETCH(int, signalNumber);
+    Sandbox sandbox;
+    Run crashed = startUntilUp(sandbox);
+    QVERIFY(crashed.output.contains(mainWindowUp));
+    ::kill(pid_t(crashed.process->processId()), signalNumber);
+    QVERIFY(crashed.process->waitForFinished(startTimeout));
+    QCOMPARE(crashed.process->exitStatus(), QProcess::CrashExit);
+    QVERIFY(!sandbox.segmentKeyFiles().isEmpty()); // the segment outlived the process
+
+    Run next = startUntilUp(sandbox);
+    QVERIFY2(next.output.contains(mainWindowUp), next.output.constData());
+    QVERIFY(!next.output.contains(alreadyRunning));
+
+    Run beside{sandbox.start(), {}};
+    QVERIFY(beside.process->waitForFinished(startTimeout));
+    QVERIFY(beside.process->readAll().contains(alreadyRunning));
+    QCOMPARE(beside.process->exitCode(), 0);
+
+    QVERIFY(interrupt(next));
+    QVERIFY(sandbox.segmentKeyFiles().isEmpty());
+}
+
+void TestProgram::documentsFolderIsCreated_data()
+{
+    QTest::addColumn<QString>("userDirs");
+    QTest::addColumn<QString>("documents");
+
+    QTest::newRow("default documents folder") << QString() << "home/Documents";
+    QTest::newRow("documents folder of the user's settings") << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n"
+                                                             << "home/Papers";
+}
+
+void TestProgram::documentsFolderIsCreated()
+{
+    QFETCH(QString, userDirs);
+    QFETCH(QString, documents);
+    Sandbox sandbox;
+    if (!userDirs.isEmpty()) {
+        QFile settings(sandbox.path("config/user-dirs.dirs"));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(userDirs.toUtf8());
+    }
+    QVERIFY(!QFileInfo::exists(sandbox.path(documents)));
+
+    Run run = startUntilUp(sandbox);
+    QVERIFY(run.output.contains(mainWindowUp));
+    QVERIFY(QFileInfo(sandbox.path(documents)).isDir());
+    QVERIFY(interrupt(run));
+    QCOMPARE(QDir(sandbox.path("home")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(documents).fileName()});
+}
+
+QTEST_GUILESS_MAIN(TestProgram)
+#include "tst_program.moc"
