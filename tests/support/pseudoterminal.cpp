@@ -1,5 +1,7 @@
 #include "pseudoterminal.h"
 
+#include "ptyallocation.h"
+
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QSocketNotifier>
@@ -11,17 +13,17 @@
 
 PseudoTerminal::PseudoTerminal(QObject *parent) : QObject(parent)
 {
-    char name[256] = {};
-    if (openpty(&masterFd, &slaveFd, name, nullptr, nullptr) != 0) {
-        masterFd = slaveFd = -1;
+    PtyPair pair;
+    if (!openUnlockedPty(pair))
         return;
-    }
+    masterFd = pair.master;
+    slaveFd = pair.slave;
     termios settings{};
     tcgetattr(slaveFd, &settings);
     cfmakeraw(&settings);
     tcsetattr(slaveFd, TCSANOW, &settings);
     fcntl(masterFd, F_SETFL, fcntl(masterFd, F_GETFL) | O_NONBLOCK);
-    path = QString::fromLocal8Bit(name);
+    path = pair.slavePath;
     notifier = new QSocketNotifier(masterFd, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &PseudoTerminal::readMaster);
 }

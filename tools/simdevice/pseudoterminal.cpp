@@ -1,5 +1,7 @@
 #include "pseudoterminal.h"
 
+#include "ptyallocation.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -44,14 +46,14 @@ bool PseudoTerminal::open()
     if (isOpen())
         return true;
 
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+    PtyPair pair;
+    if (!openUnlockedPty(pair)) {
         m_errorString =
             QStringLiteral("openpty failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    const int master = pair.master;
+    const int slave = pair.slave;
     termios settings{};
     ::tcgetattr(slave, &settings);
     ::cfmakeraw(&settings);
@@ -66,7 +68,7 @@ bool PseudoTerminal::open()
 
     m_master = master;
     m_slave = slave;
-    m_slavePath = QString::fromLocal8Bit(name);
+    m_slavePath = pair.slavePath;
     m_errorString.clear();
     m_pending.clear();
 
