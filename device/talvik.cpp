@@ -1,0 +1,381 @@
+#include "talvik.h"
+
+#include "command.h"
+#include "command_handler.h"
+#include "devicecommand.h"
+#include "serialportcommunication.h"
+
+#include <QDebug>
+#include <QTimer>
+
+namespace {
+const QString logTag = QStringLiteral("Talvik                  - ");
+const QString queueLogTag = QStringLiteral("CommandBuffer           - ");
+constexpr int baudRate = 115200;
+constexpr int extractionTimeoutMs = 30000;
+constexpr int firmwarePacketSize = 2048;
+
+void log(const QString &message)
+{
+    qDebug().noquote() << logTag + message;
+}
+
+using StateRequest = bool (StateMachine::*)();
+
+// The state each queued request asks for before it may leave.
+StateRequest stateRequestFor(int command)
+{
+    switch (command) {
+    case COMMAND_VERSION:
+        return &StateMachine::getVersionRequest;
+    case COMMAND_PING:
+        return &StateMachine::getPingRequest;
+    case COMMAND_SERIAL_NUMBER:
+        return &StateMachine::getSerialNumberRequest;
+    case COMMAND_BOOT_VERSION:
+        return &StateMachine::getBootVersionRequest;
+    case COMMAND_EXTRACT_VENTILATIONS:
+        return &StateMachine::getExtractVentilationsRequest;
+    case COMMAND_ERASE_DATA:
+        return &StateMachine::getEraseVentilationsRequest;
+    case COMMAND_SYNC_TIME:
+        return &StateMachine::syncTime;
+    case COMMAND_UPDATE_REQUEST:
+        return &StateMachine::getUpdateRequest;
+    case COMMAND_UPDATE_HASH:
+        return &StateMachine::getUpdateHashRequest;
+    case COMMAND_UPDATE_SIGNATURE:
+        return &StateMachine::getUpdateSignatureRequest;
+    case COMMAND_UPDATE_FIRMWARE:
+        return &StateMachine::getUpdateFirmwareRequest;
+    case COMMAND_UPDATE_EXIT:
+        return &StateMachine::getUpdateExitRequest;
+    case COMMAND_DIAGNOSTIC_ON:
+    case COMMAND_DIAGNOSTIC_OFF:
+        return &StateMachine::getGetDiagnosticRequest;
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+Talvik::Talvik(QObject *parent, StateMachine *stateMachine, CommandHandler *commandHandler,
+               SerialPortCommand *codec, SerialPortCommunication *link)
+    : QObject(parent), codec(codec), link(link), commandHandler(commandHandler), stateMachine(stateMachine),
+      extractionTimer(new QTimer(this)), firmwareOffset(0)
+{
+    extractionTimer->setInterval(extractionTimeoutMs);
+    extractionTimer->setSingleShot(true);
+}
+
+void Talvik::init(const QString &portName)
+{
+    if (isClosed())
+        return;
+    log(QStringLiteral("Init"));
+    codec->init(link);
+    commandHandler->init(codec);
+    link->openSerialPort(portName, baudRate);
+    deviceVersion = QString();
+
+    connect(link, &SerialPortCommunication::dataReceived, this, &Talvik::handleDataReceived);
+    connect(codec, &SerialPortCommand::commandReceived, this, &Talvik::handleCommandReceived);
+    connect(codec, &SerialPortCommand::commandReceivedStr, this, &Talvik::handleCommandReceivedStr);
+    connect(commandHandler, &CommandHandler::deviceDidNotRespond, this, &Talvik::handleDeviceDidNotRespond);
+    connect(commandHandler, &CommandHandler::communicationWithDeviceFailedToManyTimes, this,
+            &Talvik::communicationFailed);
+    connect(codec, &SerialPortCommand::dataHasBeenDecoded, this, &Talvik::commandBufferDequeue);
+    connect(this, &Talvik::askToDequeue, this, &Talvik::commandBufferDequeue);
+    connect(extractionTimer, &QTimer::timeout, this, &Talvik::handleExctractionDidNotRespond);
+}
+
+void Talvik::discover()
+{
+    if (isClosed())
+        return;
+    commandHandler->handleSendCommand(COMMAND_PING, QByteArray(), ACK_NONE);
+}
+
+void Talvik::close()
+{
+    log(QStringLiteral("Close"));
+    commandBuffer.clear();
+    if (isClosed())
+        return;
+    // Nothing may fire on the objects deleted below.
+    extractionTimer->stop();
+    link->closeSerialPort();
+    delete link;
+    link = nullptr;
+    delete codec;
+    codec = nullptr;
+    delete commandHandler;
+    commandHandler = nullptr;
+    delete stateMachine;
+    stateMachine = nullptr;
+}
+
+bool Talvik::isIdle()
+{
+    if (isClosed())
+        return false;
+    const StateMachine::State state = stateMachine->getState();
+    log(QStringLiteral("isIdle : ") + QString::number(state));
+    return state == StateMachine::Idle;
+}
+
+StateMachine::State Talvik::getState() const
+{
+    return isClosed() ? StateMachine::Discovering : stateMachine->getState();
+}
+
+QString Talvik::getDeviceVersion() const
+{
+    return deviceVersion;
+}
+
+int Talvik::getNumberOfTasks() const
+{
+    return int(commandBuffer.size());
+}
+
+void Talvik::queueRequest(int command)
+{
+    commandBuffer.append(command);
+    emit askToDequeue();
+}
+
+void Talvik::getVersion()
+{
+    if (!isClosed())
+        queueRequest(COMMAND_VERSION);
+}
+
+void Talvik::ping()
+{
+    if (!isClosed())
+        queueRequest(COMMAND_PING);
+}
+
+void Talvik::getSerialNumber()
+{
+    if (!isClosed())
+        queueRequest(COMMAND_SERIAL_NUMBER);
+}
+
+void Talvik::getBootVersion()
+{
+    if (!isClosed())
+        queueRequest(COMMAND_BOOT_VERSION);
+}
+
+void Talvik::syncTime()
+{
+    if (!isClosed())
+        queueRequest(COMMAND_SYNC_TIME);
+}
+
+void Talvik::eraseVentilationsOnDevice()
+{
+    if (!isClosed())
+        queueRequest(COMMAND_ERASE_DATA);
+}
+
+void Talvik::extractVentilations()
+{
+    if (!isClosed())
+        queueRequest(COMMAND_EXTRACT_VENTILATIONS);
+}
+
+void Talvik::updateRequest()
+{
+    if (isClosed())
+        return;
+    log(QStringLiteral("->SEND COMMAND_UPDATE_REQUEST"));
+    queueRequest(COMMAND_UPDATE_REQUEST);
+}
+
+void Talvik::updateHash()
+{
+    if (isClosed())
+        return;
+    log(QStringLiteral("->SEND COMMAND_UPDATE_HASH"));
+    queueRequest(COMMAND_UPDATE_HASH);
+}
+
+void Talvik::updateSignature()
+{
+    if (isClosed())
+        return;
+    log(QStringLiteral("->SEND COMMAND_UPDATE_SIGNATURE"));
+    queueRequest(COMMAND_UPDATE_SIGNATURE);
+}
+
+void Talvik::updateFirmware()
+{
+    if (isClosed())
+        return;
+    log(QStringLiteral("->SEND COMMAND_UPDATE_FIRMWARE"));
+    queueRequest(COMMAND_UPDATE_FIRMWARE);
+}
+
+void Talvik::updateExit()
+{
+    if (isClosed())
+        return;
+    log(QStringLiteral("->SEND COMMAND_UPDATE_EXIT"));
+    queueRequest(COMMAND_UPDATE_EXIT);
+}
+
+void Talvik::sendDiagnosticOn()
+{
+    if (isClosed())
+        return;
+    log(QStringLiteral("->SEND COMMAND_DIAGNOSTIC_ON"));
+    queueRequest(COMMAND_DIAGNOSTIC_ON);
+    emit enablingDiagnosticModeSent();
+}
+
+void Talvik::sendDiagnosticOff()
+{
+    if (isClosed())
+        return;
+    log(QStringLiteral("->SEND COMMAND_DIAGNOSTIC_OFF"));
+    queueRequest(COMMAND_DIAGNOSTIC_OFF);
+    emit disablingDiagnosticModeSent();
+}
+
+void Talvik::handleDataReceived(const QByteArray &data)
+{
+    log(QStringLiteral("handleDataReceived received: ") + QString::fromLatin1(data.toHex()));
+    codec->decodeData(data);
+}
+
+void Talvik::commandBufferDequeue()
+{
+    if (commandBuffer.isEmpty() || isClosed())
+        return;
+    const int command = commandBuffer.first();
+    const StateRequest request = stateRequestFor(command);
+    if (!request) {
+        commandBuffer.removeFirst();
+        return;
+    }
+    if (!(stateMachine->*request)()) {
+        qDebug().noquote() << queueLogTag + QStringLiteral("StateMachine not ready, wait for next dequeue");
+        return;
+    }
+    commandBuffer.removeFirst();
+
+    QByteArray parameter;
+    switch (command) {
+    case COMMAND_EXTRACT_VENTILATIONS:
+        log(QStringLiteral("Start timer"));
+        extractionTimer->start();
+        break;
+    case COMMAND_UPDATE_HASH:
+        parameter = hash;
+        break;
+    case COMMAND_UPDATE_SIGNATURE:
+        parameter = signature;
+        break;
+    case COMMAND_UPDATE_FIRMWARE:
+        parameter = nextFirmwarePacket();
+        log(QStringLiteral("Send Buffer size: ") + QString::number(parameter.size()));
+        break;
+    case COMMAND_DIAGNOSTIC_ON:
+        parameter = QByteArray(1, char(0x01));
+        break;
+    case COMMAND_DIAGNOSTIC_OFF:
+        parameter = QByteArray(1, char(0x00));
+        break;
+    default:
+        break;
+    }
+    commandHandler->handleSendCommand(command, parameter, ACK_NONE);
+}
+
+QByteArray Talvik::nextFirmwarePacket() const
+{
+    return firmware.mid(firmwareOffset, firmwarePacketSize);
+}
+
+bool Talvik::isUpdateCommand(int command)
+{
+    switch (command) {
+    case COMMAND_UPDATE_REQUEST:
+    case COMMAND_UPDATE_HASH:
+    case COMMAND_UPDATE_SIGNATURE:
+    case COMMAND_UPDATE_FIRMWARE:
+    case COMMAND_UPDATE_EXIT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Talvik::isClosed() const
+{
+    return link == nullptr;
+}
+
+void Talvik::communicationFailed(int command)
+{
+    if (isClosed())
+        return;
+    if (stateMachine->getState() == StateMachine::Discovering) {
+        // The discovery PING got a bad answer: no device has been found, so look again once
+        // the port has finished the read that brought the answer (the re-connection deletes it).
+        QTimer::singleShot(0, this, [this] {
+            if (!isClosed() && stateMachine->getState() == StateMachine::Discovering)
+                handleReinit();
+        });
+        return;
+    }
+    if (isUpdateCommand(command))
+        emit updateFailed();
+    else
+        emit talvikCommunicationFailed();
+    stateMachine->setIdle();
+}
+
+void Talvik::handleDeviceDidNotRespond(int command)
+{
+    log(QStringLiteral("handleDeviceDidNotRespond"));
+    if (isUpdateCommand(command))
+        emit updateFailed();
+    stateMachine->setDiscovering();
+    handleReinit();
+}
+
+void Talvik::handleReinit()
+{
+    log(QStringLiteral("handleReinit"));
+    link->closeSerialPort();
+    // The port is reopened: no frame begun before can be completed.
+    codec->discardReceivedData();
+    link->openSerialPort(QString(), baudRate);
+
+    bool updateDropped = false;
+    for (int command : std::as_const(commandBuffer))
+        updateDropped = updateDropped || isUpdateCommand(command);
+    commandBuffer.clear();
+    // A dropped update step would leave the update without an end.
+    if (updateDropped)
+        emit updateFailed();
+
+    deviceVersion = QString();
+    emit connectionLost();
+    commandHandler->handleSendCommand(COMMAND_PING, QByteArray(), ACK_NONE);
+}
+
+void Talvik::handleExctractionDidNotRespond()
+{
+    if (isClosed())
+        return;
+    log(QStringLiteral("handleExctractionDidNotRespond"));
+    emit talvikCommunicationFailed();
+    // While the device is being looked for again, Idle would hide its return.
+    if (stateMachine->getState() != StateMachine::Discovering)
+        stateMachine->setIdle();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "command.h"
+#include "command_handler.h"
+#include "serialportcommunication.h"
+#include "state_machine.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QTimer;
+
+// The device driver: request queue, discovery, re-connection and the dialogues with the device.
+class Talvik : public QObject
+{
+    Q_OBJECT
+
+public:
+    Talvik(QObject *parent = nullptr, StateMachine *stateMachine = new StateMachine(),
+           CommandHandler *commandHandler = new CommandHandler(),
+           SerialPortCommand *codec = new SerialPortCommand(),
+           SerialPortCommunication *link = new SerialPortCommunication());
+
+    void init(const QString &portName);
+    void discover();
+    void close();
+    bool isIdle();
+    StateMachine::State getState() const;
+    QString getDeviceVersion() const;
+    int getNumberOfTasks() const;
+
+    void getVersion();
+    void ping();
+    void getSerialNumber();
+    void getBootVersion();
+    void syncTime();
+    void eraseVentilationsOnDevice();
+
+signals:
+    void deviceDiscovered();
+    void ventilationsExtracted(const QByteArray *ventilation);
+    void connectionLost();
+    void askToDequeue();
+    void enablingDiagnosticModeSent();
+    void disablingDiagnosticModeSent();
+    void receivedDeviceVersion(QString versionName);
+    void receivedDeviceSerialNumber(QString serialNumber);
+    void talvikCommunicationFailed();
+    void startUpdate();
+    void updateProgress(int progress);
+    void updateFailed();
+    int ventilationsExtractedEnd();
+    void updateSuccesful();
+
+public slots:
+    void communicationFailed(int command);
+    void extractVentilations();
+    void updateSetHash(QByteArray hash);
+    void updateSetSignature(QByteArray signature);
+    void updateSetFirmware(QByteArray firmware);
+    void updateRequest();
+    void updateSignature();
+    void updateHash();
+    void updateFirmware();
+    void updateExit();
+    QString updateDevice(QString path);
+    void exctractionVentilationDidRespond();
+    void sendDiagnosticOn();
+    void sendDiagnosticOff();
+
+private:
+    void handleDataReceived(const QByteArray &data);
+    void handleCommandReceived(int command, const QByteArray *parameter);
+    void handleCommandReceivedStr(int command, QString parameter);
+    void handleDeviceDidNotRespond(int command);
+    void handleReinit();
+    void commandBufferDequeue();
+    void handleExctractionDidNotRespond();
+
+    void queueRequest(int command);
+    QByteArray nextFirmwarePacket() const;
+    bool isClosed() const;
+    static bool isUpdateCommand(int command);
+
+    QString deviceVersion;
+    SerialPortCommand *codec;
+    SerialPortCommunication *link;
+    CommandHandler *commandHandler;
+    StateMachine *stateMachine;
+    QTimer *extractionTimer;
+    QList<int> commandBuffer;
+    QByteArray hash;
+    QByteArray signature;
+    QByteArray firmware;
+    int firmwareOffset;
+};

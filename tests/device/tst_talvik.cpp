@@ -1,0 +1,311 @@
+#include "driverfixture.h"
+
+#include <QMetaMethod>
+
+class TestTalvik : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void qmlFacingInterface();
+    void constructionDoesNothing();
+    void requestBeforeDiscoveryWaits();
+    void discoveryFindsTheAdapter();
+    void requestsInsideDiscoveryLeaveOneAtATime();
+    void secondRequestWaitsForTheFirstAnswer();
+    void diagnosticSignalsAfterQueueing();
+    void refusedHeadHoldsBackTheQueue();
+    void answersEndTheirExchanges();
+    void extractionAndErase();
+    void extractionTimerExpiresOnce();
+};
+
+void TestTalvik::qmlFacingInterface()
+{
+    struct Expected
+    {
+        QMetaMethod::MethodType type;
+        const char *signature;
+        QList<QByteArray> names;
+        const char *result;
+    };
+    const QList<Expected> expected{
+        {QMetaMethod::Signal, "deviceDiscovered()", {}, "void"},
+        {QMetaMethod::Signal, "ventilationsExtracted(const QByteArray*)", {"ventilation"}, "void"},
+        {QMetaMethod::Signal, "connectionLost()", {}, "void"},
+        {QMetaMethod::Signal, "askToDequeue()", {}, "void"},
+        {QMetaMethod::Signal, "enablingDiagnosticModeSent()", {}, "void"},
+        {QMetaMethod::Signal, "disablingDiagnosticModeSent()", {}, "void"},
+        {QMetaMethod::Signal, "receivedDeviceVersion(QString)", {"versionName"}, "void"},
+        {QMetaMethod::Signal, "receivedDeviceSerialNumber(QString)", {"serialNumber"}, "void"},
+        {QMetaMethod::Signal, "talvikCommunicationFailed()", {}, "void"},
+        {QMetaMethod::Signal, "startUpdate()", {}, "void"},
+        {QMetaMethod::Signal, "updateProgress(int)", {"progress"}, "void"},
+        {QMetaMethod::Signal, "updateFailed()", {}, "void"},
+        {QMetaMethod::Signal, "ventilationsExtractedEnd()", {}, "int"},
+        {QMetaMethod::Signal, "updateSuccesful()", {}, "void"},
+        {QMetaMethod::Slot, "communicationFailed(int)", {"command"}, "void"},
+        {QMetaMethod::Slot, "extractVentilations()", {}, "void"},
+        {QMetaMethod::Slot, "updateSetHash(QByteArray)", {"hash"}, "void"},
+        {QMetaMethod::Slot, "updateSetSignature(QByteArray)", {"signature"}, "void"},
+        {QMetaMethod::Slot, "updateSetFirmware(QByteArray)", {"firmware"}, "void"},
+        {QMetaMethod::Slot, "updateRequest()", {}, "void"},
+        {QMetaMethod::Slot, "updateSignature()", {}, "void"},
+        {QMetaMethod::Slot, "updateHash()", {}, "void"},
+        {QMetaMethod::Slot, "updateFirmware()", {}, "void"},
+        {QMetaMethod::Slot, "updateExit()", {}, "void"},
+        {QMetaMethod::Slot, "updateDevice(QString)", {"path"}, "QString"},
+        {QMetaMethod::Slot, "exctractionVentilationDidRespond()", {}, "void"},
+        {QMetaMethod::Slot, "sendDiagnosticOn()", {}, "void"},
+        {QMetaMethod::Slot, "sendDiagnosticOff()", {}, "void"},
+    };
+    const QMetaObject &meta = Talvik::staticMetaObject;
+    QCOMPARE(meta.methodCount() - meta.methodOffset(), int(expected.size()));
+    for (int i = 0; i < int(expected.size()); ++i) {
+        const QMetaMethod method = meta.method(meta.methodOffset() + i);
+        QCOMPARE(method.methodSignature(), QByteArray(expected.at(i).signature));
+        QCOMPARE(method.methodType(), expected.at(i).type);
+        QCOMPARE(method.access(), QMetaMethod::Public);
+        QCOMPARE(method.parameterNames(), expected.at(i).names);
+        QCOMPARE(QByteArray(method.typeName()), QByteArray(expected.at(i).result));
+    }
+    QCOMPARE(meta.propertyCount(), meta.propertyOffset());
+    QCOMPARE(meta.enumeratorCount(), meta.enumeratorOffset());
+}
+
+void TestTalvik::constructionDoesNothing()
+{
+    Driver d;
+    QVERIFY(d.extractionTimer());
+    QCOMPARE(d.extractionTimer()->interval(), 30000);
+    QVERIFY(d.extractionTimer()->isSingleShot());
+    QVERIFY(!d.extractionTimer()->isActive());
+    QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
+    QCOMPARE(d.talvik.getNumberOfTasks(), 0);
+    QCOMPARE(d.talvik.getDeviceVersion(), QString());
+    QVERIFY(d.link->sent.isEmpty());
+    QVERIFY(!d.responseTimer()->isActive());
+}
+
+void TestTalvik::requestBeforeDiscoveryWaits()
+{
+    Driver d;
+    d.device.injectFault(SimulatedFault::NoAnswer);
+    d.start();
+    d.talvik.discover();
+    LogCapture log;
+    d.talvik.getVersion();
+    QVERIFY(log.contains(refusalLine));
+    QCOMPARE(d.talvik.getNumberOfTasks(), 1);
+    QCOMPARE(d.link->sent, QList<QByteArray>{hex("40800100c1")});
+}
+
+void TestTalvik::discoveryFindsTheAdapter()
+{
+    Driver d;
+    d.start();
+    QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
+    StateMachine::State stateWhenDiscovered = StateMachine::Idle;
+    connect(&d.talvik, &Talvik::deviceDiscovered, this, [&] { stateWhenDiscovered = d.talvik.getState(); });
+    LogCapture log;
+    d.talvik.discover();
+    QVERIFY(discovered.wait(longWait));
+    QCOMPARE(d.heard, QList<QByteArray>{hex("40800100c1")});
+    QCOMPARE(stateWhenDiscovered, StateMachine::Discovering);
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+    QVERIFY(!d.responseTimer()->isActive());
+    QVERIFY(log.contains(talvikTag + "handleCommandReceived command: 2"));
+    QVERIFY(log.contains("StateMachine            - Transition from Discovering to Idle"));
+
+    // A periodic PING while idle: back to Idle, no second discovery.
+    QVERIFY(d.talvik.isIdle());
+    QVERIFY(log.contains(talvikTag + "isIdle : 1"));
+    d.talvik.ping();
+    QCOMPARE(d.talvik.getState(), StateMachine::AskingForPing);
+    QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::Idle, longWait);
+    QCOMPARE(d.device.frameCount(0x80), 2);
+    QCOMPARE(discovered.count(), 1);
+}
+
+void TestTalvik::requestsInsideDiscoveryLeaveOneAtATime()
+{
+    Driver d;
+    d.device.setMemory(makeDemoMemory(1));
+    d.start();
+    int queuedInside = -1;
+    qsizetype sentInside = -1;
+    connect(&d.talvik, &Talvik::deviceDiscovered, this, [&] {
+        d.talvik.getSerialNumber();
+        d.talvik.getVersion();
+        d.talvik.syncTime();
+        d.talvik.extractVentilations();
+        queuedInside = d.talvik.getNumberOfTasks();
+        sentInside = d.link->sent.size();
+    });
+    // Runs after the driver's own dequeue on the same signal.
+    QList<int> sentPerBatch;
+    QList<int> tasksPerBatch;
+    connect(d.codec, &SerialPortCommand::dataHasBeenDecoded, this, [&] {
+        sentPerBatch << int(d.link->sent.size());
+        tasksPerBatch << d.talvik.getNumberOfTasks();
+    });
+    QSignalSpy extracted(&d.talvik, &Talvik::ventilationsExtracted);
+    LogCapture log;
+    d.talvik.discover();
+    QVERIFY(extracted.wait(longWait));
+
+    QCOMPARE(queuedInside, 4);
+    QCOMPARE(sentInside, 1);
+    QCOMPARE(log.count(refusalLine), 4);
+    QCOMPARE(wireCodes(d.heard.mid(0, 5)), (QList<int>{0x80, 0x75, 0x70, 0x85, 0xa0}));
+    // At most one request leaves per decoded batch, the first at the PING answer's own batch.
+    QCOMPARE(sentPerBatch.first(), 2);
+    QCOMPARE(tasksPerBatch.first(), 3);
+    for (int i = 1; i < sentPerBatch.size(); ++i)
+        QVERIFY(sentPerBatch.at(i) - sentPerBatch.at(i - 1) <= 1);
+    QCOMPARE(d.talvik.getNumberOfTasks(), 0);
+    QCOMPARE(d.talvik.getDeviceVersion(), QStringLiteral("2.1.0"));
+    QCOMPARE(d.device.clockBytes().size(), 7);
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+}
+
+void TestTalvik::secondRequestWaitsForTheFirstAnswer()
+{
+    Driver d;
+    QVERIFY(d.device.setSerialNumber("12345a678"));
+    d.startDiscovered();
+    const qsizetype before = d.link->sent.size();
+    QSignalSpy serial(&d.talvik, &Talvik::receivedDeviceSerialNumber);
+    QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
+    LogCapture log;
+    d.talvik.getSerialNumber();
+    QCOMPARE(d.link->sent.size(), before + 1);
+    d.talvik.getVersion();
+    QCOMPARE(d.link->sent.size(), before + 1);
+    QVERIFY(log.contains(refusalLine));
+    QVERIFY(version.wait(longWait));
+    QCOMPARE(serial.count(), 1);
+    QCOMPARE(serial.first().first().toString(), QStringLiteral("12345a678"));
+    QVERIFY(log.contains(talvikTag + "handleCommandReceivedStr serial number: \"12345a678\""));
+    QCOMPARE(version.first().first().toString(), QStringLiteral("2.1.0"));
+    QCOMPARE(wireCodes(d.link->sent.mid(before)), (QList<int>{0x75, 0x70}));
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+}
+
+void TestTalvik::diagnosticSignalsAfterQueueing()
+{
+    Driver d;
+    d.startDiscovered();
+    QList<QByteArray> sentAtSignal;
+    connect(&d.talvik, &Talvik::enablingDiagnosticModeSent, this, [&] { sentAtSignal = d.link->sent; });
+    d.talvik.sendDiagnosticOn();
+    QCOMPARE(sentAtSignal.last(), hex("40e502000188"));
+    QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::Idle, longWait);
+    QVERIFY(d.device.diagnosticMode());
+
+    // While busy the signal comes at once and the frame after the current answer.
+    d.device.injectFault(SimulatedFault::Delay, 1, 300);
+    QSignalSpy off(&d.talvik, &Talvik::disablingDiagnosticModeSent);
+    d.talvik.getVersion();
+    const qsizetype before = d.link->sent.size();
+    d.talvik.sendDiagnosticOff();
+    QCOMPARE(off.count(), 1);
+    QCOMPARE(d.link->sent.size(), before);
+    QCOMPARE(d.talvik.getNumberOfTasks(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(d.link->sent.size(), before + 1, longWait);
+    QCOMPARE(d.link->sent.last(), hex("40e5020000b9"));
+    QTRY_VERIFY_WITH_TIMEOUT(!d.device.diagnosticMode(), longWait);
+}
+
+void TestTalvik::refusedHeadHoldsBackTheQueue()
+{
+    Driver d;
+    d.startDiscovered();
+    d.device.injectFault(SimulatedFault::NoAnswer);
+    d.talvik.updateRequest(); // leaves: AskingForUpdateRequest
+    QCOMPARE(d.talvik.getState(), StateMachine::AskingForUpdateRequest);
+    const qsizetype before = d.link->sent.size();
+    LogCapture log;
+    d.talvik.getSerialNumber(); // refused in this state
+    d.talvik.updateHash();      // would be allowed, but waits behind the head
+    d.talvik.ping();
+    QCOMPARE(log.count(refusalLine), 3);
+    QCOMPARE(d.link->sent.size(), before);
+    QCOMPARE(d.talvik.getNumberOfTasks(), 3);
+    QCOMPARE(d.talvik.getState(), StateMachine::AskingForUpdateRequest);
+}
+
+void TestTalvik::answersEndTheirExchanges()
+{
+    Driver d;
+    d.startDiscovered();
+    QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
+    QSignalSpy serial(&d.talvik, &Talvik::receivedDeviceSerialNumber);
+    d.talvik.getBootVersion();
+    d.talvik.syncTime();
+    d.talvik.sendDiagnosticOff();
+    QTRY_COMPARE_WITH_TIMEOUT(d.heard.size(), 4, longWait);
+    QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::Idle, longWait);
+    QCOMPARE(wireCodes(d.heard), (QList<int>{0x80, 0x71, 0x85, 0xe5}));
+    QCOMPARE(d.device.clockBytes().size(), 7);
+    QCOMPARE(version.count() + serial.count(), 0);
+    QCOMPARE(d.talvik.getDeviceVersion(), QString());
+    QVERIFY(!d.responseTimer()->isActive());
+}
+
+void TestTalvik::extractionAndErase()
+{
+    Driver d;
+    const QByteArray memory = makeDemoMemory(3);
+    d.device.setMemory(memory);
+    d.device.setPacketSize(64);
+    d.startDiscovered();
+
+    QByteArray dump;
+    StateMachine::State stateAtDump = StateMachine::Discovering;
+    connect(&d.talvik, &Talvik::ventilationsExtracted, this, [&](const QByteArray *ventilation) {
+        dump = *ventilation;
+        stateAtDump = d.talvik.getState();
+        d.talvik.eraseVentilationsOnDevice();
+    });
+    QSignalSpy end(&d.talvik, &Talvik::ventilationsExtractedEnd);
+    LogCapture log;
+    d.talvik.extractVentilations();
+    QVERIFY(d.extractionTimer()->isActive());
+    QVERIFY(log.contains(talvikTag + "Start timer"));
+    QVERIFY(end.wait(longWait));
+    QCOMPARE(dump, memory);
+    QCOMPARE(stateAtDump, StateMachine::Idle);
+    const int packets = int((memory.size() + 63) / 64);
+    QCOMPARE(d.device.frameCount(0xa5), packets);
+    for (const QByteArray &frame : std::as_const(d.heard)) {
+        if (wireCode(frame) == 0xa5)
+            QCOMPARE(frame, hex("40a50200a550"));
+    }
+    QCOMPARE(d.device.frameCount(0xd0), 1);
+    QVERIFY(d.device.memory().isEmpty());
+    QVERIFY(!d.extractionTimer()->isActive());
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+}
+
+void TestTalvik::extractionTimerExpiresOnce()
+{
+    Driver d;
+    d.device.setMemory(makeDemoMemory(1));
+    d.device.setEraseAnswer(true, -1); // "acked", never "erased"
+    d.startDiscovered();
+    connect(&d.talvik, &Talvik::ventilationsExtracted, this, [&] {
+        d.extractionTimer()->setInterval(200); // the 30000 ms are checked on construction
+        d.talvik.eraseVentilationsOnDevice();
+    });
+    QSignalSpy failed(&d.talvik, &Talvik::talvikCommunicationFailed);
+    d.talvik.extractVentilations();
+    QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::ErasingVentilations, longWait);
+    QVERIFY(failed.wait(longWait));
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+    QVERIFY(!failed.wait(1000));
+    QCOMPARE(failed.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestTalvik)
+#include "tst_talvik.moc"
