@@ -274,7 +274,7 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     // Floor and load one after the other for each file, so that each file is made once.
     for (int perDump : {1, recordsPerDump}) {
-        for (int records : {1000, 2000, 5000, 10000}) {
+        for (int records : {1000, 2000, 5000, 10000, 20000}) {
             const std::string arguments =
                 "/records:" + std::to_string(records) + "/perDump:" + std::to_string(perDump);
             for (auto [name, function] : {std::pair{"BM_LoadFloor_BareSelect", &BM_LoadFloor_BareSelect},

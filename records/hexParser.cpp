@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QVarLengthArray>
+#include <QtAlgorithms>
 #include <QtEndian>
 
 #include <cstring>
@@ -43,7 +44,6 @@ public:
 
     qsizetype count() const { return 2 * m_size; }
     const uchar *data() const { return m_data; }
-    qsizetype byteCount() const { return m_size; }
 
     uint at(qsizetype i) const
     {
@@ -103,47 +103,44 @@ public:
         const uint lastDigit = marker[markerBytes - 1] & 0x0F;
         const qsizetype markerDigits = 2 * markerBytes;
 
-        // Every match has marker[1] (on byte boundaries) or shifted[1] (one digit later) as
-        // its second byte: eight start bytes at a time are skipped when neither is behind them.
-        constexpr quint64 ones = 0x0101010101010101ULL;
-        constexpr quint64 highBits = 0x8080808080808080ULL;
-        const quint64 evenKey = ones * marker[1];
-        const quint64 oddKey = ones * shifted[1];
-        const auto mayHoldKey = [&](quint64 word) {
-            const quint64 even = word ^ evenKey;
-            const quint64 odd = word ^ oddKey;
-            return ((((even - ones) & ~even) | ((odd - ones) & ~odd)) & highBits) != 0;
-        };
-
         Matches matches;
         qsizetype nextAllowed = 0;
         const qsizetype lastStart = m_size - markerBytes;
-        for (qsizetype i = 0; i <= lastStart;) {
-            if (i + 9 <= m_size) {
-                quint64 word;
-                std::memcpy(&word, m_data + i + 1, sizeof word);
-                if (!mayHoldKey(word)) {
-                    i += 8;
-                    continue;
-                }
+        const auto matchAt = [&](qsizetype i) {
+            const qsizetype even = 2 * i;
+            if (even >= nextAllowed && i <= lastStart && m_data[i] == marker[0] &&
+                std::memcmp(m_data + i + 1, marker + 1, size_t(markerBytes - 1)) == 0) {
+                matches.append(even);
+                nextAllowed = even + markerDigits;
+                return;
             }
-            for (const qsizetype blockEnd = qMin(i + 8, lastStart + 1); i < blockEnd; ++i) {
-                const qsizetype even = 2 * i;
-                if (even >= nextAllowed && m_data[i] == marker[0] &&
-                    std::memcmp(m_data + i + 1, marker + 1, size_t(markerBytes - 1)) == 0) {
-                    matches.append(even);
-                    nextAllowed = even + markerDigits;
-                    continue;
-                }
-                const qsizetype odd = even + 1;
-                if (odd >= nextAllowed && i < lastStart && (m_data[i] & 0x0F) == firstDigit &&
-                    std::memcmp(m_data + i + 1, shifted + 1, size_t(markerBytes - 1)) == 0 &&
-                    (m_data[i + markerBytes] >> 4) == lastDigit) {
-                    matches.append(odd);
-                    nextAllowed = odd + markerDigits;
-                }
+            const qsizetype odd = even + 1;
+            if (odd >= nextAllowed && i < lastStart && (m_data[i] & 0x0F) == firstDigit &&
+                std::memcmp(m_data + i + 1, shifted + 1, size_t(markerBytes - 1)) == 0 &&
+                (m_data[i + markerBytes] >> 4) == lastDigit) {
+                matches.append(odd);
+                nextAllowed = odd + markerDigits;
             }
+        };
+
+        // Every match has marker[1] (on byte boundaries) or shifted[1] (one digit later) as
+        // its second byte: eight bytes at a time, only the starts before such a byte are tried.
+        constexpr quint64 ones = 0x0101010101010101ULL;
+        constexpr quint64 low7Bits = 0x7F7F7F7F7F7F7F7FULL;
+        const quint64 evenKey = ones * marker[1];
+        const quint64 oddKey = ones * shifted[1];
+        const auto zeroBytes = [](quint64 word) {
+            return ~(((word & low7Bits) + low7Bits) | word | low7Bits);
+        };
+        qsizetype i = 0;
+        for (; i + 9 <= m_size; i += 8) {
+            const quint64 word = qFromLittleEndian<quint64>(m_data + i + 1);
+            for (quint64 keys = zeroBytes(word ^ evenKey) | zeroBytes(word ^ oddKey); keys != 0;
+                 keys &= keys - 1)
+                matchAt(i + qCountTrailingZeroBits(keys) / 8);
         }
+        for (; i <= lastStart; ++i)
+            matchAt(i);
         return matches;
     }
 
