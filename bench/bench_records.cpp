@@ -1,5 +1,9 @@
 // Costs of the records library against their floors: the bare SQL work on the same data.
-//   bench_records --benchmark_counters_tabular=true
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCHMARKS=ON
+//   cmake --build build-bench --target bench_records && build-bench/bench/bench_records
+// "faults" counts the pages a load touches for the first time; glibc gives freed memory back
+// to the system between loads. To see the library's own work without them, run with
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.top_pad=268435456
 #include "database.h"
 #include "hexParser.h"
 #include "ventilation.h"
@@ -16,7 +20,9 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -26,9 +32,13 @@ constexpr int recordsPerDump = 500;
 // Minor page faults of the process so far: memory touched for the first time.
 long pageFaults()
 {
+#ifdef Q_OS_UNIX
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+#else
+    return 0;
+#endif
 }
 
 void countPageFaults(benchmark::State &state, long before)
