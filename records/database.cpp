@@ -1,0 +1,243 @@
+#include "database.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QDebug log()
+{
+    QDebug line = qDebug().noquote();
+    line.nospace() << "Database                - ";
+    line.setAutoInsertSpaces(true);
+    return line;
+}
+
+QString quoted(const QString &text)
+{
+    return QStringLiteral("\"%1\"").arg(text);
+}
+
+QSqlDatabase defaultConnection()
+{
+    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+}
+
+// Runs one UPDATE of the settings table with its value bound.
+bool updateSetting(const QString &statement, const QString &value, const char *okLine, const char *errorLine)
+{
+    QSqlQuery query;
+    query.prepare(statement);
+    query.bindValue(QStringLiteral(":value"), value);
+    if (!query.exec()) {
+        log() << errorLine;
+        return false;
+    }
+    log() << okLine;
+    return true;
+}
+
+// The text of column 0 of the first row of a settings SELECT; false when it fails.
+bool readSetting(const QString &statement, QString *value)
+{
+    QSqlQuery query;
+    query.prepare(statement);
+    if (!query.exec())
+        return false;
+    *value = query.next() ? query.value(0).toString() : QString();
+    return true;
+}
+
+} // namespace
+
+Database::Database(QObject *parent) : QObject(parent) {}
+
+void Database::init(QString path)
+{
+    log() << "Init in " << quoted(path);
+    m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    m_database.setDatabaseName(path);
+    if (!m_database.open()) {
+        log() << "Error: connection with database fail";
+        return;
+    }
+    log() << "Database: connection ok";
+
+    // deviceName is TEXT: with STRING (numeric affinity) a serial number such as 00012345
+    // would be stored as the integer 12345. An existing file keeps the schema it has.
+    QSqlQuery query;
+    query.exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS eeproms (id INTEGER PRIMARY KEY AUTOINCREMENT NOT "
+                              "NULL,eeprom BLOB,deviceName TEXT)"));
+    query.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS ventilations (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,eepromId "
+        "INTEGER NOT NULL,favorite BOOLEAN DEFAULT false,'ventilation' BLOB,FOREIGN KEY(eepromId) REFERENCES "
+        "eeproms(id))"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS settings (id INTEGER PRIMARY KEY AUTOINCREMENT NOT "
+                              "NULL,key STRING,value STRING)"));
+    query.exec(
+        QStringLiteral("INSERT OR IGNORE INTO settings (id, key, value) VALUES (1, 'autoExtract', 'false')"));
+    query.exec(
+        QStringLiteral("INSERT OR IGNORE INTO settings (id, key, value) VALUES (2, 'exportPath', '')"));
+}
+
+void Database::close()
+{
+    log() << "Close";
+    m_database.close();
+}
+
+int Database::insertEeprom(QByteArray const &eeprom, QString deviceName)
+{
+    log() << "Insert eeprom";
+    QSqlQuery query;
+    query.prepare(QStringLiteral("INSERT INTO eeproms (eeprom, deviceName) VALUES (:eeprom, :deviceName)"));
+    query.bindValue(QStringLiteral(":eeprom"), eeprom);
+    query.bindValue(QStringLiteral(":deviceName"), deviceName);
+    if (!query.exec()) {
+        log() << "Error: insert eeprom failed";
+        return -1;
+    }
+    log() << "Insert eeprom ok";
+    return query.lastInsertId().toInt();
+}
+
+bool Database::insertVentilation(QByteArray const &ventilation, int eepromId)
+{
+    log() << "Insert ventilation";
+    QSqlQuery query;
+    query.prepare(
+        QStringLiteral("INSERT INTO ventilations (ventilation, eepromId) VALUES (:ventilation, :eepromId)"));
+    query.bindValue(QStringLiteral(":ventilation"), ventilation);
+    query.bindValue(QStringLiteral(":eepromId"), eepromId);
+    if (!query.exec()) {
+        log() << "Error: insert ventilation failed";
+        return false;
+    }
+    log() << "Insert ventilation ok";
+    return true;
+}
+
+QList<Database::DatabaseVentilation> Database::getVentilations()
+{
+    log() << "Get ventilations";
+    QList<DatabaseVentilation> rows;
+    QSqlQuery query;
+    // Each row is read once: the query need not keep a copy of every row it has passed.
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT eeproms.deviceName, ventilations.ventilation, ventilations.favorite, "
+                       "ventilations.id, eeproms.eeprom FROM ventilations INNER JOIN eeproms ON "
+                       "ventilations.eepromId = eeproms.id"));
+    if (query.exec()) {
+        while (query.next()) {
+            DatabaseVentilation row;
+            row.deviceName = query.value(0).toString();
+            row.ventilation = query.value(1).toByteArray();
+            row.favorite = query.value(2).toBool() ? 1 : 0;
+            row.id = query.value(3).toInt();
+            row.eeprom = query.value(4).toByteArray();
+            // The records of one dump come one after another; they share one copy of it.
+            if (!rows.isEmpty() && rows.constLast().eeprom == row.eeprom)
+                row.eeprom = rows.constLast().eeprom;
+            rows.append(std::move(row));
+        }
+    } else {
+        log() << "Error: get ventilations failed";
+    }
+    log() << "Get " << rows.size() << " entry from database";
+    return rows;
+}
+
+bool Database::deleteVentilation(QList<int> ids)
+{
+    log() << "Delete ventilation";
+    QSqlQuery query;
+    query.prepare(QStringLiteral("DELETE FROM ventilations WHERE id = :id"));
+    const bool inTransaction = beginTransaction();
+    for (int id : ids) {
+        query.bindValue(QStringLiteral(":id"), id);
+        if (!query.exec()) {
+            log() << "Error: delete ventilation failed";
+            // What was deleted before the failing id stays deleted.
+            if (inTransaction)
+                commitTransaction();
+            return false;
+        }
+    }
+    return !inTransaction || commitTransaction();
+}
+
+bool Database::updateFavorite(int id, bool favorite)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE ventilations SET favorite = :favorite WHERE id = :id"));
+    query.bindValue(QStringLiteral(":favorite"), favorite);
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec()) {
+        log() << "Error: update favorite failed";
+        return false;
+    }
+    log() << "Update favorite ok";
+    return true;
+}
+
+QString Database::getExportPath()
+{
+    QString value;
+    if (!readSetting(QStringLiteral("SELECT value FROM settings WHERE key = 'exportPath'"), &value)) {
+        log() << "Error: get exportPath failed";
+        return QString();
+    }
+    return value;
+}
+
+bool Database::setExportPath(QString path)
+{
+    return updateSetting(QStringLiteral("UPDATE settings SET value = :value WHERE key = 'exportPath'"), path,
+                         "Set exportPath ok", "Error: set exportPath failed");
+}
+
+bool Database::getAutoExtract()
+{
+    QString value;
+    if (!readSetting(QStringLiteral("SELECT value FROM settings WHERE key = 'autoExtract'"), &value)) {
+        log() << "Error: get autoExtract failed";
+        return false;
+    }
+    return value == QLatin1String("true");
+}
+
+bool Database::setAutoExtract(bool autoExtract)
+{
+    return updateSetting(QStringLiteral("UPDATE settings SET value = :value WHERE key = 'autoExtract'"),
+                         autoExtract ? QStringLiteral("true") : QStringLiteral("false"), "Set autoExtract ok",
+                         "Error: set autoExtract failed");
+}
+
+bool Database::beginTransaction()
+{
+    QSqlDatabase connection = defaultConnection();
+    if (!connection.isOpen() || !connection.transaction()) {
+        log() << "Error: begin transaction failed";
+        return false;
+    }
+    return true;
+}
+
+bool Database::commitTransaction()
+{
+    QSqlDatabase connection = defaultConnection();
+    if (!connection.commit()) {
+        log() << "Error: commit failed";
+        connection.rollback();
+        return false;
+    }
+    return true;
+}
+
+void Database::rollbackTransaction()
+{
+    defaultConnection().rollback();
+}

@@ -1,0 +1,156 @@
+#include "ventilation.h"
+
+#include "database.h"
+#include "hexParser.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+namespace {
+
+constexpr quint32 pairEndingPause = 5000;
+
+// Truncates toward zero and keeps the low 16 bits. The values met here stay far below 2^63.
+quint16 truncatedTo16Bits(double value)
+{
+    return quint16(qint64(value));
+}
+
+// Ti + Te + Tp in unsigned 32-bit arithmetic.
+quint32 durationOf(const Cycle &cycle)
+{
+    return quint32(cycle.ti) + quint32(cycle.te) + cycle.tp;
+}
+
+// Cycles per minute for cycles lasting `duration` ms in all; none when they last no time.
+quint16 frequencyOf(quint32 cyclesTimesMinute, quint32 duration)
+{
+    return duration == 0 ? 0 : quint16(cyclesTimesMinute / duration);
+}
+
+void computeVolumes(Ventilation &ventilation)
+{
+    double sum = 0.0;
+    for (Cycle &cycle : ventilation.cycles) {
+        if (cycle.ve == 0) {
+            cycle.vt = 0;
+        } else {
+            const qint32 difference = qint32(cycle.vi) - qint32(cycle.ve);
+            cycle.vt = truncatedTo16Bits(double(cycle.vi) - double(difference) * 0.7);
+        }
+        sum += cycle.vt;
+    }
+    const qsizetype n = ventilation.cycles.size();
+    ventilation.meanVolume = n == 0 ? 0 : truncatedTo16Bits(sum / double(n));
+}
+
+void computeMeanFrequency(Ventilation &ventilation)
+{
+    ventilation.meanFrequency = 0;
+    const qsizetype n = ventilation.cycles.size();
+    if (n == 0)
+        return;
+    const Cycle &first = ventilation.cycles.constFirst();
+    const Cycle &last = ventilation.cycles.constLast();
+    const quint32 span = last.systemTime + durationOf(last) - first.systemTime;
+    const float minutes = float(span / 60000.0);
+    if (minutes != 0.0f)
+        ventilation.meanFrequency = truncatedTo16Bits(float(n) / minutes);
+}
+
+// Cycles of the reanimation modes come in pairs; a long pause or the last cycle ends a pair
+// before it begins.
+void computePairsAndFrequencies(Ventilation &ventilation)
+{
+    QList<Cycle> &cycles = ventilation.cycles;
+    const qsizetype n = cycles.size();
+    for (qsizetype k = 0; k < n; ++k) {
+        Cycle &cycle = cycles[k];
+        if (ventilation.reanimationMode == 0) {
+            cycle.pairPosition = 0;
+            cycle.frequency = frequencyOf(60000, durationOf(cycle));
+            continue;
+        }
+        if (k > 0 && cycles[k - 1].pairPosition == 1)
+            cycle.pairPosition = 2;
+        else
+            cycle.pairPosition = (cycle.tp > pairEndingPause || k == n - 1) ? 0 : 1;
+
+        switch (cycle.pairPosition) {
+        case 0:
+            cycle.frequency = frequencyOf(60000, durationOf(cycle));
+            break;
+        case 1:
+            cycle.frequency = 0;
+            break;
+        default: {
+            Cycle &previous = cycles[k - 1];
+            cycle.frequency = frequencyOf(120000, durationOf(cycle) + durationOf(previous));
+            previous.frequency = cycle.frequency;
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+void computeDerivedValues(Ventilation &ventilation)
+{
+    computeVolumes(ventilation);
+    computeMeanFrequency(ventilation);
+    for (Cycle &cycle : ventilation.cycles)
+        cycle.alarmHighBit = (cycle.alarms & 0x80) != 0;
+    computePairsAndFrequencies(ventilation);
+    ventilation.isDiagnostic = ventilation.ventilationMode != 0;
+}
+
+int createVentilations(QByteArray const &eeprom, Database *database, QString deviceName)
+{
+    if (eeprom.isEmpty()) {
+        qDebug().noquote() << "Ventilation             - Empty eeprom, no insertion in database";
+        return 0;
+    }
+    // The dump and its records reach the file together: the caller erases the device for
+    // what is counted here, so only committed records count.
+    const bool inTransaction = database->beginTransaction();
+    const int eepromId = database->insertEeprom(eeprom, deviceName);
+    if (eepromId == -1) {
+        if (inTransaction)
+            database->rollbackTransaction();
+        return 0;
+    }
+    int stored = 0;
+    for (const QByteArray &body : hexSplitEeprom(eeprom)) {
+        if (!body.isEmpty() && database->insertVentilation(body, eepromId))
+            ++stored;
+    }
+    if (inTransaction && !database->commitTransaction())
+        return 0;
+    return stored;
+}
+
+QList<Ventilation> loadVentilations(Database *database)
+{
+    qDebug().noquote() << "Ventilation             - Load ventilations from database";
+    QElapsedTimer timer;
+    timer.start();
+
+    QList<Database::DatabaseVentilation> rows = database->getVentilations();
+    QList<Ventilation> ventilations;
+    ventilations.reserve(rows.size());
+    for (Database::DatabaseVentilation &row : rows) {
+        Ventilation ventilation = hexVentilationParser(row.ventilation);
+        computeDerivedValues(ventilation);
+        ventilation.favorite = row.favorite != 0;
+        ventilation.deviceName = row.deviceName;
+        ventilation.id = row.id;
+        ventilations.append(std::move(ventilation));
+        // The row's bytes are done with: their memory can take the next cycles.
+        row = {};
+    }
+
+    qDebug().noquote() << "Ventilation             - Load ventilations from database took"
+                       << timer.nsecsElapsed() << "ns";
+    return ventilations;
+}

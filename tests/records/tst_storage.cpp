@@ -1,0 +1,262 @@
+#include "database.h"
+#include "databasefile.h"
+#include "dumpbuilder.h"
+#include "logcapture.h"
+#include "recordtext.h"
+#include "ventilation.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace dumpbuilder;
+
+namespace {
+
+const QString emptyDumpLine =
+    QStringLiteral("Ventilation             - Empty eeprom, no insertion in database");
+const QString loadLine = QStringLiteral("Ventilation             - Load ventilations from database");
+
+// The worked example: a 30:2 ventilation of three cycles.
+QByteArray workedExampleBody()
+{
+    Header h;
+    h.flagsA = 0x01;
+    return body(h,
+                {CycleData{1000, 800, 1200, 500, 500, 100, 0}, CycleData{3500, 800, 1200, 500, 500, 100, 0},
+                 CycleData{6000, 800, 1200, 6000, 500, 100, 0x80}});
+}
+
+QByteArray threeRecordDump()
+{
+    Header second;
+    second.minute = 31;
+    return QByteArray::fromHex("0000") + recordMarker + workedExampleBody() + recordMarker + header() +
+           recordMarker + body(second, {CycleData{}});
+}
+
+} // namespace
+
+class TestStorage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void emptyDumpStoresNothing();
+    void storesDumpAndItsRecords();
+    void dumpWithoutRecordsIsStillStored();
+    void failedRecordIsSkipped();
+    void failedCommitStoresNothing();
+    void lostTransactionStoresNothing();
+    void closedDatabaseStoresNothing();
+    void loadsWorkedExample();
+    void loadsInDatabaseOrderWithRowValues();
+    void storedBodyWithoutCyclesLoadsWithZeroMeans();
+    void failedReadLoadsNothing();
+};
+
+void TestStorage::cleanup()
+{
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+void TestStorage::emptyDumpStoresNothing()
+{
+    DatabaseFile file;
+    Database db;
+    db.init(file.path());
+    LogCapture capture;
+    QCOMPARE(createVentilations(QByteArray(), &db, "A1"), 0);
+    QCOMPARE(capture.lines(), QStringList{emptyDumpLine});
+    FileReader reader(file.path());
+    QCOMPARE(reader.values("SELECT count(*) FROM eeproms"), QVariantList{0});
+}
+
+void TestStorage::storesDumpAndItsRecords()
+{
+    DatabaseFile file;
+    Database db;
+    db.init(file.path());
+    const QByteArray dump = threeRecordDump();
+    QCOMPARE(createVentilations(dump, &db, "00012345"), 2);
+
+    FileReader reader(file.path());
+    QCOMPARE(reader.values("SELECT id, eeprom, deviceName FROM eeproms"),
+             (QVariantList{1, dump, "00012345"}));
+    Header second;
+    second.minute = 31;
+    QCOMPARE(reader.values("SELECT id, eepromId, favorite, ventilation FROM ventilations ORDER BY id"),
+             (QVariantList{1, 1, 0, workedExampleBody(), 2, 1, 0, body(second, {CycleData{}})}));
+}
+
+void TestStorage::dumpWithoutRecordsIsStillStored()
+{
+    DatabaseFile file;
+    Database db;
+    db.init(file.path());
+    const QByteArray dump = QByteArray::fromHex("0102030405") + recordMarker + header();
+    QCOMPARE(createVentilations(dump, &db, "A1"), 0);
+    FileReader reader(file.path());
+    QCOMPARE(reader.values("SELECT eeprom FROM eeproms"), QVariantList{dump});
+    QCOMPARE(reader.values("SELECT count(*) FROM ventilations"), QVariantList{0});
+}
+
+void TestStorage::failedRecordIsSkipped()
+{
+    DatabaseFile file;
+    Database db;
+    db.init(file.path());
+    const QByteArray refused = workedExampleBody();
+    QVERIFY(execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ventilations WHEN "
+                                   "length(NEW.ventilation) = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                        .arg(refused.size())));
+    const QByteArray other = body({}, {CycleData{}});
+    const QByteArray dump = recordMarker + other + recordMarker + refused + recordMarker + other;
+
+    LogCapture capture;
+    QCOMPARE(createVentilations(dump, &db, "A1"), 2);
+    QCOMPARE(capture.lines().count("Database                - Error: insert ventilation failed"), 1);
+    FileReader reader(file.path());
+    QCOMPARE(reader.values("SELECT ventilation FROM ventilations ORDER BY id"), (QVariantList{other, other}));
+    QCOMPARE(reader.values("SELECT count(*) FROM eeproms"), QVariantList{1});
+}
+
+void TestStorage::failedCommitStoresNothing()
+{
+    DatabaseFile file;
+    {
+        // A file whose records point at a missing row, checked only at commit time.
+        FileReader older(file.path());
+        QVERIFY(older.execute("CREATE TABLE ventilations (id INTEGER PRIMARY KEY AUTOINCREMENT NOT "
+                              "NULL,eepromId INTEGER NOT NULL,favorite BOOLEAN DEFAULT false,'ventilation' "
+                              "BLOB,checked INTEGER DEFAULT 99 REFERENCES eeproms(id) DEFERRABLE INITIALLY "
+                              "DEFERRED,FOREIGN KEY(eepromId) REFERENCES eeproms(id))"));
+    }
+    Database db;
+    db.init(file.path());
+    LogCapture capture;
+    QCOMPARE(createVentilations(threeRecordDump(), &db, "A1"), 0);
+    QVERIFY(capture.lines().contains("Database                - Error: commit failed"));
+    FileReader reader(file.path());
+    QCOMPARE(reader.values("SELECT count(*) FROM eeproms"), QVariantList{0});
+    QCOMPARE(reader.values("SELECT count(*) FROM ventilations"), QVariantList{0});
+
+    // The connection is usable again afterwards.
+    QVERIFY(db.setAutoExtract(true));
+    QCOMPARE(reader.values("SELECT value FROM settings WHERE id = 1"), QVariantList{"true"});
+}
+
+void TestStorage::lostTransactionStoresNothing()
+{
+    DatabaseFile file;
+    Database db;
+    db.init(file.path());
+    // The second record makes SQLite roll back the whole transaction.
+    const QByteArray undoing = workedExampleBody();
+    QVERIFY(execute(QStringLiteral("CREATE TRIGGER undo BEFORE INSERT ON ventilations WHEN "
+                                   "length(NEW.ventilation) = %1 BEGIN SELECT RAISE(ROLLBACK, 'undone'); END")
+                        .arg(undoing.size())));
+    const QByteArray record = recordMarker + body({}, {CycleData{}});
+    QCOMPARE(createVentilations(record + recordMarker + undoing + record, &db, "A1"), 0);
+    FileReader reader(file.path());
+    QCOMPARE(reader.values("SELECT count(*) FROM eeproms"), QVariantList{0});
+    QCOMPARE(reader.values("SELECT count(*) FROM ventilations"), QVariantList{0});
+}
+
+void TestStorage::closedDatabaseStoresNothing()
+{
+    QTemporaryDir folder;
+    Database db;
+    db.init(folder.filePath("missing/brindock.db"));
+    LogCapture capture;
+    QCOMPARE(createVentilations(threeRecordDump(), &db, "A1"), 0);
+    QVERIFY(capture.lines().contains("Database                - Error: insert eeprom failed"));
+    QVERIFY(!capture.lines().contains("Database                - Insert ventilation"));
+}
+
+void TestStorage::loadsWorkedExample()
+{
+    DatabaseFile file;
+    Database db;
+    db.init(file.path());
+    QCOMPARE(createVentilations(recordMarker + workedExampleBody(), &db, "00012345"), 1);
+    QVERIFY(db.updateFavorite(1, true));
+
+    LogCapture capture;
+    const QList<Ventilation> ventilations = loadVentilations(&db);
+    QCOMPARE(ventilations.size(), 1);
+    const Ventilation &v = ventilations[0];
+    QCOMPARE(v.id, 1);
+    QCOMPARE(v.deviceName, QString("00012345"));
+    QCOMPARE(v.favorite, true);
+    QCOMPARE(v.reanimationMode, 1);
+    QCOMPARE(v.isDiagnostic, false);
+    QCOMPARE(v.date, QDate(2024, 1, 2));
+    QCOMPARE(v.time, QTime(10, 30));
+    QCOMPARE(v.meanVolume, quint16(220));
+    QCOMPARE(v.meanFrequency, quint16(13));
+    QCOMPARE(v.cycles.size(), 3);
+    QCOMPARE(describe(v.cycles[0]),
+             QString("st=1000 ti=800 te=1200 tp=500 vi=500 ve=100 vt=220 al=0 f=24 pp=1 hb=0"));
+    QCOMPARE(describe(v.cycles[1]),
+             QString("st=3500 ti=800 te=1200 tp=500 vi=500 ve=100 vt=220 al=0 f=24 pp=2 hb=0"));
+    QCOMPARE(describe(v.cycles[2]),
+             QString("st=6000 ti=800 te=1200 tp=6000 vi=500 ve=100 vt=220 al=128 f=7 pp=0 hb=1"));
+
+    const QStringList log = capture.lines();
+    QCOMPARE(log.size(), 4);
+    QCOMPARE(log[0], loadLine);
+    QCOMPARE(log[1], QString("Database                - Get ventilations"));
+    QCOMPARE(log[2], QString("Database                - Get  1  entry from database"));
+    QVERIFY2(QRegularExpression("^Ventilation             - Load ventilations from database took \\d+ ns$")
+                 .match(log[3])
+                 .hasMatch(),
+             qPrintable(log[3]));
+}
+
+void TestStorage::loadsInDatabaseOrderWithRowValues()
+{
+    DatabaseFile file;
+    Database db;
+    db.init(file.path());
+    QCOMPARE(createVentilations(threeRecordDump(), &db, "first"), 2);
+    QCOMPARE(createVentilations(recordMarker + workedExampleBody(), &db, "second"), 1);
+    QVERIFY(db.deleteVentilation({1}));
+
+    const QList<Ventilation> ventilations = loadVentilations(&db);
+    QCOMPARE(ventilations.size(), 2);
+    QCOMPARE(ventilations[0].id, 2);
+    QCOMPARE(ventilations[0].deviceName, QString("first"));
+    QCOMPARE(ventilations[0].time, QTime(10, 31));
+    QCOMPARE(ventilations[0].favorite, false);
+    QCOMPARE(ventilations[1].id, 3);
+    QCOMPARE(ventilations[1].deviceName, QString("second"));
+    QCOMPARE(ventilations[1].meanFrequency, quint16(13));
+}
+
+void TestStorage::storedBodyWithoutCyclesLoadsWithZeroMeans()
+{
+    DatabaseFile file;
+    Database db;
+    db.init(file.path());
+    QVERIFY(db.insertVentilation(header(), db.insertEeprom("\x01", "A1")));
+    const QList<Ventilation> ventilations = loadVentilations(&db);
+    QCOMPARE(ventilations.size(), 1);
+    QVERIFY(ventilations[0].cycles.isEmpty());
+    QCOMPARE(ventilations[0].meanVolume, quint16(0));
+    QCOMPARE(ventilations[0].meanFrequency, quint16(0));
+}
+
+void TestStorage::failedReadLoadsNothing()
+{
+    QTemporaryDir folder;
+    Database db;
+    db.init(folder.filePath("missing/brindock.db"));
+    LogCapture capture;
+    QVERIFY(loadVentilations(&db).isEmpty());
+    QCOMPARE(capture.lines().first(), loadLine);
+    QVERIFY(capture.lines().last().startsWith(loadLine + " took "));
+}
+
+QTEST_GUILESS_MAIN(TestStorage)
+#include "tst_storage.moc"
