@@ -324,10 +324,12 @@ void Talvik::communicationFailed(int command)
     if (isClosed())
         return;
     if (stateMachine->getState() == StateMachine::Discovering) {
-        // The discovery PING got a bad answer: no device has been found, so look again.
-        if (isUpdateCommand(command))
-            emit updateFailed();
-        handleReinit();
+        // The discovery PING got a bad answer: no device has been found, so look again once
+        // the port has finished the read that brought the answer (the re-connection deletes it).
+        QTimer::singleShot(0, this, [this] {
+            if (!isClosed() && stateMachine->getState() == StateMachine::Discovering)
+                handleReinit();
+        });
         return;
     }
     if (isUpdateCommand(command))

@@ -1,6 +1,8 @@
 #include "hexParser.h"
 
 #include <QDebug>
+#include <QVarLengthArray>
+#include <QtAlgorithms>
 #include <QtEndian>
 
 #include <cstring>
@@ -18,6 +20,9 @@ constexpr qsizetype cycleMarkerDigits = 4;
 constexpr qsizetype shortestCyclePiece = 34;
 
 enum class Reading { Unsigned, Signed };
+
+// Start digits of marker matches; records rarely have more cycles than fit on the stack.
+using Matches = QVarLengthArray<qsizetype, 256>;
 
 // A half-open range of digit positions.
 struct DigitRange
@@ -39,7 +44,6 @@ public:
 
     qsizetype count() const { return 2 * m_size; }
     const uchar *data() const { return m_data; }
-    qsizetype byteCount() const { return m_size; }
 
     uint at(qsizetype i) const
     {
@@ -89,7 +93,7 @@ public:
 
     // Start digits of the matches of a marker, searched from left to right as QString::split
     // does: each search starts behind the previous match, so matches never overlap.
-    QList<qsizetype> find(const uchar *marker, qsizetype markerBytes) const
+    Matches find(const uchar *marker, qsizetype markerBytes) const
     {
         // The marker one digit later: its first digit in a low half, its last in a high half.
         uchar shifted[8];
@@ -99,24 +103,44 @@ public:
         const uint lastDigit = marker[markerBytes - 1] & 0x0F;
         const qsizetype markerDigits = 2 * markerBytes;
 
-        QList<qsizetype> matches;
+        Matches matches;
         qsizetype nextAllowed = 0;
-        for (qsizetype i = 0; i + markerBytes <= m_size; ++i) {
+        const qsizetype lastStart = m_size - markerBytes;
+        const auto matchAt = [&](qsizetype i) {
             const qsizetype even = 2 * i;
-            if (even >= nextAllowed && m_data[i] == marker[0] &&
+            if (even >= nextAllowed && i <= lastStart && m_data[i] == marker[0] &&
                 std::memcmp(m_data + i + 1, marker + 1, size_t(markerBytes - 1)) == 0) {
                 matches.append(even);
                 nextAllowed = even + markerDigits;
-                continue;
+                return;
             }
             const qsizetype odd = even + 1;
-            if (odd >= nextAllowed && i + markerBytes < m_size && (m_data[i] & 0x0F) == firstDigit &&
+            if (odd >= nextAllowed && i < lastStart && (m_data[i] & 0x0F) == firstDigit &&
                 std::memcmp(m_data + i + 1, shifted + 1, size_t(markerBytes - 1)) == 0 &&
                 (m_data[i + markerBytes] >> 4) == lastDigit) {
                 matches.append(odd);
                 nextAllowed = odd + markerDigits;
             }
+        };
+
+        // Every match has marker[1] (on byte boundaries) or shifted[1] (one digit later) as
+        // its second byte: eight bytes at a time, only the starts before such a byte are tried.
+        constexpr quint64 ones = 0x0101010101010101ULL;
+        constexpr quint64 low7Bits = 0x7F7F7F7F7F7F7F7FULL;
+        const quint64 evenKey = ones * marker[1];
+        const quint64 oddKey = ones * shifted[1];
+        const auto zeroBytes = [](quint64 word) {
+            return ~(((word & low7Bits) + low7Bits) | word | low7Bits);
+        };
+        qsizetype i = 0;
+        for (; i + 9 <= m_size; i += 8) {
+            const quint64 word = qFromLittleEndian<quint64>(m_data + i + 1);
+            for (quint64 keys = zeroBytes(word ^ evenKey) | zeroBytes(word ^ oddKey); keys != 0;
+                 keys &= keys - 1)
+                matchAt(i + qCountTrailingZeroBits(keys) / 8);
         }
+        for (; i <= lastStart; ++i)
+            matchAt(i);
         return matches;
     }
 
@@ -126,8 +150,7 @@ private:
 };
 
 // The pieces of a text split on a marker, without piece 0 (the text before the first match).
-QList<DigitRange> piecesAfterMarkers(const QList<qsizetype> &matches, qsizetype markerDigits,
-                                     qsizetype textEnd)
+QList<DigitRange> piecesAfterMarkers(const Matches &matches, qsizetype markerDigits, qsizetype textEnd)
 {
     QList<DigitRange> pieces;
     pieces.reserve(matches.size());
@@ -227,25 +250,25 @@ Cycle decodeCyclePiece(const HexDigits &digits, DigitRange piece)
     return cycle;
 }
 
-// The cycle pieces of a record body after the repair of false cycle boundaries: a piece too
-// short for a cycle that has a successor was cut by marker text inside cycle data, and is
-// joined with that successor. A joined piece is not tested again.
-QList<DigitRange> cyclePieces(const HexDigits &digits)
+// Hands each cycle piece of a record body to onPiece after the repair of false cycle
+// boundaries: a piece too short for a cycle that has a successor was cut by marker text
+// inside cycle data, and is joined with that successor. A joined piece is not tested again.
+template <typename OnPiece>
+void forEachCyclePiece(const HexDigits &digits, const Matches &matches, OnPiece &&onPiece)
 {
-    const QList<DigitRange> pieces =
-        piecesAfterMarkers(digits.find(cycleMarker, sizeof cycleMarker), cycleMarkerDigits, digits.count());
-    QList<DigitRange> repaired;
-    repaired.reserve(pieces.size());
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        DigitRange piece = pieces[i];
-        if (piece.size() < shortestCyclePiece && i + 1 < pieces.size()) {
+    const qsizetype count = matches.size();
+    const auto pieceAt = [&](qsizetype i) {
+        return DigitRange{matches[i] + cycleMarkerDigits, i + 1 < count ? matches[i + 1] : digits.count()};
+    };
+    for (qsizetype i = 0; i < count; ++i) {
+        DigitRange piece = pieceAt(i);
+        if (piece.size() < shortestCyclePiece && i + 1 < count) {
             qDebug().noquote() << "hexVentilationParser   - c0ac issue detected. I'm on it."
                                << QStringLiteral("\"%1\"").arg(QString::fromLatin1(digits.text(piece)));
-            piece.end = pieces[++i].end;
+            piece.end = pieceAt(++i).end;
         }
-        repaired.append(piece);
+        onPiece(piece);
     }
-    return repaired;
 }
 
 } // namespace
@@ -260,7 +283,11 @@ QList<QByteArray> hexSplitEeprom(QByteArray const &eeprom)
     QList<QByteArray> bodies;
     for (const DigitRange &piece : pieces) {
         QByteArray body = digits.bytes(piece);
-        if (hexVentilationParser(body).cycles.isEmpty()) {
+        // Parsed as hexVentilationParser does, with its log lines, without decoding the cycles.
+        const HexDigits bodyDigits(body);
+        const Matches cycleMarkers = bodyDigits.find(cycleMarker, sizeof cycleMarker);
+        forEachCyclePiece(bodyDigits, cycleMarkers, [](DigitRange) {});
+        if (cycleMarkers.isEmpty()) {
             qDebug().noquote() << "hexSplitEeprom          - ventilation does not contain cycles";
             continue;
         }
@@ -287,10 +314,14 @@ Ventilation hexVentilationParser(QByteArray ventilation)
     result.patientSize = header.patientSize;
     result.patientAge = header.patientAge;
 
-    const QList<DigitRange> pieces = cyclePieces(digits);
-    result.cycles.reserve(pieces.size());
-    for (const DigitRange &piece : pieces)
-        result.cycles.append(decodeCyclePiece(digits, piece));
+    // One cycle per marker at most: joined pieces leave the list shorter.
+    const Matches cycleMarkers = digits.find(cycleMarker, sizeof cycleMarker);
+    result.cycles.resize(cycleMarkers.size());
+    Cycle *cycles = result.cycles.data();
+    qsizetype count = 0;
+    forEachCyclePiece(digits, cycleMarkers,
+                      [&](DigitRange piece) { cycles[count++] = decodeCyclePiece(digits, piece); });
+    result.cycles.resize(count);
     return result;
 }
 

@@ -136,16 +136,18 @@ QList<Ventilation> loadVentilations(Database *database)
     QElapsedTimer timer;
     timer.start();
 
-    const QList<Database::DatabaseVentilation> rows = database->getVentilations();
+    QList<Database::DatabaseVentilation> rows = database->getVentilations();
     QList<Ventilation> ventilations;
     ventilations.reserve(rows.size());
-    for (const Database::DatabaseVentilation &row : rows) {
+    for (Database::DatabaseVentilation &row : rows) {
         Ventilation ventilation = hexVentilationParser(row.ventilation);
         computeDerivedValues(ventilation);
         ventilation.favorite = row.favorite != 0;
         ventilation.deviceName = row.deviceName;
         ventilation.id = row.id;
         ventilations.append(std::move(ventilation));
+        // The row's bytes are done with: their memory can take the next cycles.
+        row = {};
     }
 
     qDebug().noquote() << "Ventilation             - Load ventilations from database took"

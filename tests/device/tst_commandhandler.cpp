@@ -3,7 +3,7 @@
 #include "deviceframes.h"
 #include "logcapture.h"
 #include "observedlink.h"
-#include "ptypeer.h"
+#include "simulatedvelmora.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -285,11 +285,12 @@ void TestCommandHandler::codecErrorsReachTheSupervisor()
 
 void TestCommandHandler::unansweredVersionOnTheRealTimer()
 {
-    PtyPeer device;
-    QVERIFY(device.plugIn());
+    SimulatedVelmora device;
+    QVERIFY(device.start());
+    device.injectFault(SimulatedFault::NoAnswer, 2);
     Supervised s;
     QVERIFY(s.link.openSerialPort(device.portName(), 115200));
-    QSignalSpy frames(&device, &PtyPeer::frameReceived);
+    QSignalSpy frames(&device, &SimulatedVelmora::frameReceived);
 
     s.handler.handleSendCommand(1, QByteArray(), 0);
     QVERIFY(frames.wait(5000));
@@ -297,7 +298,9 @@ void TestCommandHandler::unansweredVersionOnTheRealTimer()
     QCOMPARE(s.noAnswer.count(), 0);
     QVERIFY(s.noAnswer.wait(10000));
     QCOMPARE(s.noAnswer.first().first().toInt(), 1);
-    QCOMPARE(device.frames, (QList<QByteArray>{hex("407001003b"), hex("407001003b")}));
+    QCOMPARE(device.frameCount(0x70), 2);
+    QCOMPARE(device.totalFrameCount(), 2);
+    QCOMPARE(frames.first().first().toByteArray(), hex("407001003b"));
     QVERIFY(!s.timer()->isActive());
     s.link.closeSerialPort();
 }

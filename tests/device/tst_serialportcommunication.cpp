@@ -1,5 +1,5 @@
 #include "logcapture.h"
-#include "pseudoterminal.h"
+#include "scriptedterminal.h"
 #include "serialportcommunication.h"
 
 #include <QtTest>
@@ -54,10 +54,10 @@ void TestSerialPortCommunication::adapterSearch()
     QFETCH(int, chosen);
     QFETCH(int, portsLogged);
 
-    QList<PseudoTerminal *> terminals;
+    QList<ScriptedTerminal *> terminals;
     ListedPortsLink link;
     for (const QString &manufacturer : manufacturers) {
-        auto *terminal = new PseudoTerminal(this);
+        auto *terminal = new ScriptedTerminal(this);
         QVERIFY(terminal->isOpen());
         terminals.append(terminal);
         link.ports.append({terminal->slavePath(), "USB Serial", manufacturer});
@@ -83,7 +83,7 @@ void TestSerialPortCommunication::adapterSearch()
 
 void TestSerialPortCommunication::namedPortSkipsSearch()
 {
-    PseudoTerminal terminal;
+    ScriptedTerminal terminal;
     ListedPortsLink link;
     link.ports.append({"/dev/does-not-exist", "x", "FTDI"});
     LogCapture log;
@@ -95,8 +95,8 @@ void TestSerialPortCommunication::namedPortSkipsSearch()
 
 void TestSerialPortCommunication::openWhileOpenKeepsPort()
 {
-    PseudoTerminal first;
-    PseudoTerminal second;
+    ScriptedTerminal first;
+    ScriptedTerminal second;
     SerialPortCommunication link;
     QVERIFY(link.openSerialPort(first.slavePath(), 115200));
 
@@ -133,7 +133,7 @@ void TestSerialPortCommunication::sendWithoutPort()
 
 void TestSerialPortCommunication::bytesBothWays()
 {
-    PseudoTerminal terminal;
+    ScriptedTerminal terminal;
     SerialPortCommunication link;
     QSignalSpy received(&link, &SerialPortCommunication::dataReceived);
     QVERIFY(link.openSerialPort(terminal.slavePath(), 115200));
@@ -165,7 +165,7 @@ void TestSerialPortCommunication::bytesBothWays()
 
 void TestSerialPortCommunication::vanishedPortIsClosedOnce()
 {
-    PseudoTerminal terminal;
+    ScriptedTerminal terminal;
     SerialPortCommunication link;
     QVERIFY(link.openSerialPort(terminal.slavePath(), 115200));
 

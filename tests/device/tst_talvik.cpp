@@ -1,130 +1,6 @@
-#include "deviceframes.h"
-#include "logcapture.h"
-#include "observedlink.h"
-#include "ptypeer.h"
-#include "talvik.h"
+#include "driverfixture.h"
 
-#include <QElapsedTimer>
 #include <QMetaMethod>
-#include <QSignalSpy>
-#include <QTimer>
-#include <QtTest>
-
-#include <sys/resource.h>
-
-using Request = void (Talvik::*)();
-Q_DECLARE_METATYPE(Request)
-
-namespace {
-const QString talvikTag = QStringLiteral("Talvik                  - ");
-const QString refusalLine =
-    QStringLiteral("CommandBuffer           - StateMachine not ready, wait for next dequeue");
-constexpr int longWait = 15000;
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
-
-int wireCode(const QByteArray &frame)
-{
-    return frame.size() > 1 ? quint8(frame.at(1)) : -1;
-}
-
-QList<int> wireCodes(const QList<QByteArray> &frames)
-{
-    QList<int> codes;
-    for (const QByteArray &frame : frames)
-        codes << wireCode(frame);
-    return codes;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-} // namespace
-
-// The driver on its four real link objects, talking through a pseudo-terminal to a
-// device that answers as the test tells it.
-struct Driver
-{
-    Driver()
-    {
-        device.onFrame = [this](const QByteArray &frame) { respond(frame); };
-    }
-    ~Driver() { talvik.close(); }
-
-    // Plugs the device in and initialises the driver, which finds it by the adapter search.
-    void start()
-    {
-        QVERIFY(device.plugIn());
-        link->offerAdapter(device.portName());
-        talvik.init(QString());
-    }
-    // Start and discovery: the device answers the first PING.
-    void startDiscovered()
-    {
-        start();
-        QSignalSpy discovered(&talvik, &Talvik::deviceDiscovered);
-        talvik.discover();
-        QVERIFY(discovered.wait(longWait));
-        QCOMPARE(talvik.getState(), StateMachine::Idle);
-    }
-    // The adapter leaves the port list too: its name may soon be another terminal's.
-    void unplug()
-    {
-        device.unplug();
-        link->offerAdapter(QString());
-    }
-    void plugInAgain()
-    {
-        QVERIFY(device.plugIn());
-        link->offerAdapter(device.portName());
-    }
-    void respond(const QByteArray &frame)
-    {
-        const int code = wireCode(frame);
-        if (silent.contains(code))
-            return;
-        if (special.contains(code)) {
-            special.value(code)(frame);
-            return;
-        }
-        switch (code) {
-        case 0x80:
-        case 0x85:
-        case 0xe5:
-            device.write(deviceFrame(code));
-            break;
-        case 0x70:
-            device.write(deviceFrame(code, QByteArray("1.2.3\0\xff", 7)));
-            break;
-        case 0x71:
-            device.write(deviceFrame(code, "0.9"));
-            break;
-        case 0x75:
-            device.write(deviceFrame(code, hex("3132333431353637")));
-            break;
-        default:
-            break;
-        }
-    }
-    QTimer *extractionTimer() const { return talvik.findChild<QTimer *>(); }
-    QTimer *responseTimer() const { return handler->findChild<QTimer *>(); }
-
-    PtyPeer device;
-    QSet<int> silent;                                            // wire codes left unanswered
-    QHash<int, std::function<void(const QByteArray &)>> special; // wire codes answered otherwise
-    ObservedLink *link = new ObservedLink;
-    SerialPortCommand *codec = new SerialPortCommand;
-    CommandHandler *handler = new CommandHandler;
-    StateMachine *machine = new StateMachine;
-    Talvik talvik{nullptr, machine, handler, codec, link};
-};
 
 class TestTalvik : public QObject
 {
@@ -140,20 +16,8 @@ private slots:
     void diagnosticSignalsAfterQueueing();
     void refusedHeadHoldsBackTheQueue();
     void answersEndTheirExchanges();
-    void failureAfterResend_data();
-    void failureAfterResend();
-    void refusalsOnTheLine();
-    void noAnswerAfterResend_data();
-    void noAnswerAfterResend();
-    void droppedUpdateEndsTheUpdate();
     void extractionAndErase();
     void extractionTimerExpiresOnce();
-    void extractionTimerWhileTheDeviceIsAway();
-    void badAnswerToTheDiscoveryPing_data();
-    void badAnswerToTheDiscoveryPing();
-    void reconnectsWhileNothingAnswers();
-    void rediscoveryAfterUnplugMidExchange();
-    void nothingAfterClose();
 };
 
 void TestTalvik::qmlFacingInterface()
@@ -226,7 +90,7 @@ void TestTalvik::constructionDoesNothing()
 void TestTalvik::requestBeforeDiscoveryWaits()
 {
     Driver d;
-    d.silent << 0x80;
+    d.device.injectFault(SimulatedFault::NoAnswer);
     d.start();
     d.talvik.discover();
     LogCapture log;
@@ -241,13 +105,12 @@ void TestTalvik::discoveryFindsTheAdapter()
     Driver d;
     d.start();
     QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
-    QSignalSpy pings(&d.device, &PtyPeer::frameReceived);
     StateMachine::State stateWhenDiscovered = StateMachine::Idle;
     connect(&d.talvik, &Talvik::deviceDiscovered, this, [&] { stateWhenDiscovered = d.talvik.getState(); });
     LogCapture log;
     d.talvik.discover();
     QVERIFY(discovered.wait(longWait));
-    QCOMPARE(d.device.frames, QList<QByteArray>{hex("40800100c1")});
+    QCOMPARE(d.heard, QList<QByteArray>{hex("40800100c1")});
     QCOMPARE(stateWhenDiscovered, StateMachine::Discovering);
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
     QVERIFY(!d.responseTimer()->isActive());
@@ -260,13 +123,14 @@ void TestTalvik::discoveryFindsTheAdapter()
     d.talvik.ping();
     QCOMPARE(d.talvik.getState(), StateMachine::AskingForPing);
     QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::Idle, longWait);
+    QCOMPARE(d.device.frameCount(0x80), 2);
     QCOMPARE(discovered.count(), 1);
 }
 
 void TestTalvik::requestsInsideDiscoveryLeaveOneAtATime()
 {
     Driver d;
-    d.special[0xa0] = [](const QByteArray &) {}; // the download is not this test's
+    d.device.setMemory(makeDemoMemory(1));
     d.start();
     int queuedInside = -1;
     qsizetype sentInside = -1;
@@ -285,27 +149,30 @@ void TestTalvik::requestsInsideDiscoveryLeaveOneAtATime()
         sentPerBatch << int(d.link->sent.size());
         tasksPerBatch << d.talvik.getNumberOfTasks();
     });
+    QSignalSpy extracted(&d.talvik, &Talvik::ventilationsExtracted);
     LogCapture log;
     d.talvik.discover();
-    QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getNumberOfTasks(), 0, longWait);
-    QTRY_COMPARE_WITH_TIMEOUT(d.device.frames.size(), 5, longWait);
+    QVERIFY(extracted.wait(longWait));
 
     QCOMPARE(queuedInside, 4);
     QCOMPARE(sentInside, 1);
     QCOMPARE(log.count(refusalLine), 4);
-    QCOMPARE(wireCodes(d.device.frames), (QList<int>{0x80, 0x75, 0x70, 0x85, 0xa0}));
-    // At most one request leaves per decoded batch, and the first at the PING's own batch.
+    QCOMPARE(wireCodes(d.heard.mid(0, 5)), (QList<int>{0x80, 0x75, 0x70, 0x85, 0xa0}));
+    // At most one request leaves per decoded batch, the first at the PING answer's own batch.
     QCOMPARE(sentPerBatch.first(), 2);
     QCOMPARE(tasksPerBatch.first(), 3);
     for (int i = 1; i < sentPerBatch.size(); ++i)
         QVERIFY(sentPerBatch.at(i) - sentPerBatch.at(i - 1) <= 1);
-    QCOMPARE(d.talvik.getState(), StateMachine::AskingToExtractVentilations);
-    QCOMPARE(d.talvik.getDeviceVersion(), QStringLiteral("1.2.3"));
+    QCOMPARE(d.talvik.getNumberOfTasks(), 0);
+    QCOMPARE(d.talvik.getDeviceVersion(), QStringLiteral("2.1.0"));
+    QCOMPARE(d.device.clockBytes().size(), 7);
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
 }
 
 void TestTalvik::secondRequestWaitsForTheFirstAnswer()
 {
     Driver d;
+    QVERIFY(d.device.setSerialNumber("12345a678"));
     d.startDiscovered();
     const qsizetype before = d.link->sent.size();
     QSignalSpy serial(&d.talvik, &Talvik::receivedDeviceSerialNumber);
@@ -318,9 +185,9 @@ void TestTalvik::secondRequestWaitsForTheFirstAnswer()
     QVERIFY(log.contains(refusalLine));
     QVERIFY(version.wait(longWait));
     QCOMPARE(serial.count(), 1);
-    QCOMPARE(serial.first().first().toString(), QStringLiteral("123431567"));
-    QVERIFY(log.contains(talvikTag + "handleCommandReceivedStr serial number: \"123431567\""));
-    QCOMPARE(version.first().first().toString(), QStringLiteral("1.2.3"));
+    QCOMPARE(serial.first().first().toString(), QStringLiteral("12345a678"));
+    QVERIFY(log.contains(talvikTag + "handleCommandReceivedStr serial number: \"12345a678\""));
+    QCOMPARE(version.first().first().toString(), QStringLiteral("2.1.0"));
     QCOMPARE(wireCodes(d.link->sent.mid(before)), (QList<int>{0x75, 0x70}));
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
 }
@@ -332,11 +199,12 @@ void TestTalvik::diagnosticSignalsAfterQueueing()
     QList<QByteArray> sentAtSignal;
     connect(&d.talvik, &Talvik::enablingDiagnosticModeSent, this, [&] { sentAtSignal = d.link->sent; });
     d.talvik.sendDiagnosticOn();
-    QCOMPARE(sentAtSignal.last(), hex("40e5020001 88"));
+    QCOMPARE(sentAtSignal.last(), hex("40e502000188"));
     QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::Idle, longWait);
+    QVERIFY(d.device.diagnosticMode());
 
     // While busy the signal comes at once and the frame after the current answer.
-    d.silent << 0x70;
+    d.device.injectFault(SimulatedFault::Delay, 1, 300);
     QSignalSpy off(&d.talvik, &Talvik::disablingDiagnosticModeSent);
     d.talvik.getVersion();
     const qsizetype before = d.link->sent.size();
@@ -344,16 +212,16 @@ void TestTalvik::diagnosticSignalsAfterQueueing()
     QCOMPARE(off.count(), 1);
     QCOMPARE(d.link->sent.size(), before);
     QCOMPARE(d.talvik.getNumberOfTasks(), 1);
-    d.device.write(deviceFrame(0x70, "2.0"));
     QTRY_COMPARE_WITH_TIMEOUT(d.link->sent.size(), before + 1, longWait);
     QCOMPARE(d.link->sent.last(), hex("40e5020000b9"));
+    QTRY_VERIFY_WITH_TIMEOUT(!d.device.diagnosticMode(), longWait);
 }
 
 void TestTalvik::refusedHeadHoldsBackTheQueue()
 {
     Driver d;
-    d.silent << 0x10;
     d.startDiscovered();
+    d.device.injectFault(SimulatedFault::NoAnswer);
     d.talvik.updateRequest(); // leaves: AskingForUpdateRequest
     QCOMPARE(d.talvik.getState(), StateMachine::AskingForUpdateRequest);
     const qsizetype before = d.link->sent.size();
@@ -376,178 +244,21 @@ void TestTalvik::answersEndTheirExchanges()
     d.talvik.getBootVersion();
     d.talvik.syncTime();
     d.talvik.sendDiagnosticOff();
-    QTRY_COMPARE_WITH_TIMEOUT(d.device.frames.size(), 4, longWait);
+    QTRY_COMPARE_WITH_TIMEOUT(d.heard.size(), 4, longWait);
     QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::Idle, longWait);
-    QCOMPARE(wireCodes(d.device.frames), (QList<int>{0x80, 0x71, 0x85, 0xe5}));
-    QCOMPARE(d.device.frames.at(2).size(), 12); // seven clock bytes
+    QCOMPARE(wireCodes(d.heard), (QList<int>{0x80, 0x71, 0x85, 0xe5}));
+    QCOMPARE(d.device.clockBytes().size(), 7);
     QCOMPARE(version.count() + serial.count(), 0);
     QCOMPARE(d.talvik.getDeviceVersion(), QString());
     QVERIFY(!d.responseTimer()->isActive());
 }
 
-void TestTalvik::failureAfterResend_data()
-{
-    QTest::addColumn<int>("command");
-    QTest::addColumn<bool>("update");
-    for (int command : {1, 2, 3, 4, 5, 8, 9, 10, 17, 18})
-        QTest::addRow("%d", command) << command << false;
-    for (int command : {11, 12, 13, 15, 16})
-        QTest::addRow("update %d", command) << command << true;
-}
-
-void TestTalvik::failureAfterResend()
-{
-    QFETCH(int, command);
-    QFETCH(bool, update);
-    Driver d;
-    d.silent << 0x70;
-    d.startDiscovered();
-    d.talvik.getVersion();
-    d.talvik.ping(); // waits behind
-    QSignalSpy general(&d.talvik, &Talvik::talvikCommunicationFailed);
-    QSignalSpy updateFailed(&d.talvik, &Talvik::updateFailed);
-    QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
-    d.talvik.communicationFailed(command);
-    QCOMPARE(general.count(), update ? 0 : 1);
-    QCOMPARE(updateFailed.count(), update ? 1 : 0);
-    QCOMPARE(lost.count(), 0);
-    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
-    QCOMPARE(d.talvik.getNumberOfTasks(), 1);
-}
-
-void TestTalvik::refusalsOnTheLine()
-{
-    Driver d;
-    const QByteArray refusal = hex("40700002007f69");
-    d.special[0x70] = [&](const QByteArray &) { d.device.write(refusal); };
-    d.special[0x10] = [&](const QByteArray &) { d.device.write(deviceFrame(0x10, hex("7f"))); };
-    d.startDiscovered();
-
-    QSignalSpy general(&d.talvik, &Talvik::talvikCommunicationFailed);
-    QSignalSpy updateFailed(&d.talvik, &Talvik::updateFailed);
-    d.talvik.getVersion();
-    QVERIFY(general.wait(longWait));
-    QCOMPARE(wireCodes(d.device.frames), (QList<int>{0x80, 0x70, 0x70}));
-    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
-
-    d.talvik.updateRequest();
-    QVERIFY(updateFailed.wait(longWait));
-    QCOMPARE(wireCodes(d.device.frames.mid(3)), (QList<int>{0x10, 0x10}));
-    QCOMPARE(general.count(), 1);
-    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
-    QVERIFY(!d.responseTimer()->isActive());
-}
-
-void TestTalvik::noAnswerAfterResend_data()
-{
-    QTest::addColumn<Request>("request");
-    QTest::addColumn<int>("code");
-    QTest::addColumn<bool>("update");
-    QTest::newRow("version") << &Talvik::getVersion << 0x70 << false;
-    QTest::newRow("serial number") << &Talvik::getSerialNumber << 0x75 << false;
-    QTest::newRow("boot version") << &Talvik::getBootVersion << 0x71 << false;
-    QTest::newRow("clock") << &Talvik::syncTime << 0x85 << false;
-    QTest::newRow("extraction") << &Talvik::extractVentilations << 0xa0 << false;
-    QTest::newRow("erase") << &Talvik::eraseVentilationsOnDevice << 0xd0 << false;
-    QTest::newRow("diagnostic on") << &Talvik::sendDiagnosticOn << 0xe5 << false;
-    QTest::newRow("diagnostic off") << &Talvik::sendDiagnosticOff << 0xe5 << false;
-    QTest::newRow("update request") << &Talvik::updateRequest << 0x10 << true;
-    QTest::newRow("update hash") << &Talvik::updateHash << 0x20 << true;
-    QTest::newRow("update signature") << &Talvik::updateSignature << 0x15 << true;
-    QTest::newRow("update firmware") << &Talvik::updateFirmware << 0x40 << true;
-    QTest::newRow("update exit") << &Talvik::updateExit << 0x45 << true;
-}
-
-// The two response-timer expiries are run at once; the real timer has its own test.
-void TestTalvik::noAnswerAfterResend()
-{
-    QFETCH(Request, request);
-    QFETCH(int, code);
-    QFETCH(bool, update);
-    Driver d;
-    d.startDiscovered();
-    d.talvik.getVersion();
-    QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getDeviceVersion(), QStringLiteral("1.2.3"), longWait);
-    QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::Idle, longWait);
-    d.silent << code;
-    d.talvik.updateSetFirmware(QByteArray(3000, 'x'));
-
-    (d.talvik.*request)();
-    QCOMPARE(wireCode(d.link->sent.last()), code);
-    // A request behind it is dropped by the re-connection; a firmware packet and the exit
-    // would let it leave at once.
-    const StateMachine::State state = d.talvik.getState();
-    const bool holdsBack = state != StateMachine::Idle && state != StateMachine::AskingForUpdateFirmware;
-    if (holdsBack) {
-        d.talvik.ping();
-        QCOMPARE(d.talvik.getNumberOfTasks(), 1);
-    }
-
-    QSignalSpy general(&d.talvik, &Talvik::talvikCommunicationFailed);
-    QSignalSpy updateFailed(&d.talvik, &Talvik::updateFailed);
-    QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
-    const qsizetype before = d.link->sent.size();
-    d.handler->timeout();
-    QCOMPARE(d.link->sent.size(), before + 1); // the resend
-    QCOMPARE(lost.count(), 0);
-    LogCapture log;
-    d.handler->timeout();
-
-    QCOMPARE(updateFailed.count(), update ? 1 : 0);
-    QCOMPARE(general.count(), 0);
-    QCOMPARE(lost.count(), 1);
-    QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
-    QCOMPARE(d.talvik.getNumberOfTasks(), 0);
-    QCOMPARE(d.talvik.getDeviceVersion(), QString());
-    QCOMPARE(d.link->sent.last(), hex("40800100c1"));
-    QCOMPARE(log.startingWith(talvikTag),
-             (QStringList{talvikTag + "handleDeviceDidNotRespond", talvikTag + "handleReinit"}));
-    QVERIFY(d.responseTimer()->isActive());
-    // The device is found again on the reopened port.
-    QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
-    QVERIFY(discovered.wait(longWait));
-}
-
-void TestTalvik::droppedUpdateEndsTheUpdate()
-{
-    Driver d;
-    d.silent << 0x80;
-    d.start();
-    d.talvik.discover();
-    d.talvik.getVersion();
-    QSignalSpy updateFailed(&d.talvik, &Talvik::updateFailed);
-    QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
-    d.handler->timeout(); // the PING is not resent
-    QCOMPARE(lost.count(), 1);
-    QCOMPARE(updateFailed.count(), 0);
-
-    // An update started while no device answers is ended by the re-connection that drops it.
-    d.talvik.updateRequest();
-    QCOMPARE(d.talvik.getNumberOfTasks(), 1);
-    d.handler->timeout();
-    QCOMPARE(lost.count(), 2);
-    QCOMPARE(updateFailed.count(), 1);
-    QCOMPARE(d.talvik.getNumberOfTasks(), 0);
-}
-
 void TestTalvik::extractionAndErase()
 {
     Driver d;
-    int packetsLeft = 2;
-    d.special[0xa0] = [&](const QByteArray &) {
-        d.device.write(deviceFrame(0xa0) + deviceFrame(0xa5, "first-"));
-    };
-    d.special[0xa5] = [&](const QByteArray &frame) {
-        QCOMPARE(frame, hex("40a50200a550"));
-        if (--packetsLeft > 0)
-            d.device.write(deviceFrame(0xa5, "second"));
-        else
-            d.device.write(deviceFrame(0xb0));
-    };
-    d.special[0xd0] = [&](const QByteArray &) {
-        d.device.write(deviceFrame(0xd0, hex("dc")));
-        QTimer::singleShot(50, &d.device, [&] { d.device.write(deviceFrame(0xd0, hex("a5"))); });
-    };
+    const QByteArray memory = makeDemoMemory(3);
+    d.device.setMemory(memory);
+    d.device.setPacketSize(64);
     d.startDiscovered();
 
     QByteArray dump;
@@ -563,9 +274,16 @@ void TestTalvik::extractionAndErase()
     QVERIFY(d.extractionTimer()->isActive());
     QVERIFY(log.contains(talvikTag + "Start timer"));
     QVERIFY(end.wait(longWait));
-    QCOMPARE(dump, QByteArray("first-second"));
+    QCOMPARE(dump, memory);
     QCOMPARE(stateAtDump, StateMachine::Idle);
-    QCOMPARE(wireCodes(d.device.frames), (QList<int>{0x80, 0xa0, 0xa5, 0xa5, 0xd0}));
+    const int packets = int((memory.size() + 63) / 64);
+    QCOMPARE(d.device.frameCount(0xa5), packets);
+    for (const QByteArray &frame : std::as_const(d.heard)) {
+        if (wireCode(frame) == 0xa5)
+            QCOMPARE(frame, hex("40a50200a550"));
+    }
+    QCOMPARE(d.device.frameCount(0xd0), 1);
+    QVERIFY(d.device.memory().isEmpty());
     QVERIFY(!d.extractionTimer()->isActive());
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
 }
@@ -573,169 +291,20 @@ void TestTalvik::extractionAndErase()
 void TestTalvik::extractionTimerExpiresOnce()
 {
     Driver d;
-    d.special[0xa0] = [&](const QByteArray &) { d.device.write(deviceFrame(0xa0)); };
+    d.device.setMemory(makeDemoMemory(1));
+    d.device.setEraseAnswer(true, -1); // "acked", never "erased"
     d.startDiscovered();
-    d.extractionTimer()->setInterval(200); // the 30000 ms are checked on construction
+    connect(&d.talvik, &Talvik::ventilationsExtracted, this, [&] {
+        d.extractionTimer()->setInterval(200); // the 30000 ms are checked on construction
+        d.talvik.eraseVentilationsOnDevice();
+    });
     QSignalSpy failed(&d.talvik, &Talvik::talvikCommunicationFailed);
     d.talvik.extractVentilations();
-    QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::ExtractingVentilations, longWait);
+    QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::ErasingVentilations, longWait);
     QVERIFY(failed.wait(longWait));
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
     QVERIFY(!failed.wait(1000));
     QCOMPARE(failed.count(), 1);
-}
-
-void TestTalvik::extractionTimerWhileTheDeviceIsAway()
-{
-    Driver d;
-    d.silent << 0xa0;
-    d.startDiscovered();
-    d.extractionTimer()->setInterval(300);
-    d.talvik.extractVentilations();
-    d.silent << 0x80;
-    d.handler->timeout();
-    d.handler->timeout(); // no answer after the resend: re-connection
-    QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
-
-    QSignalSpy failed(&d.talvik, &Talvik::talvikCommunicationFailed);
-    QVERIFY(failed.wait(longWait));
-    // The download is reported failed, and the device is still being looked for.
-    QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
-    QVERIFY(!d.talvik.isIdle());
-    QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
-    d.silent.remove(0x80);
-    d.device.write(deviceFrame(0x80));
-    QVERIFY(discovered.wait(longWait));
-    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
-}
-
-void TestTalvik::badAnswerToTheDiscoveryPing_data()
-{
-    QTest::addColumn<QByteArray>("badAnswer");
-    QTest::newRow("bad crc") << hex("4080000100c5");
-    QTest::newRow("stray bytes") << hex("00ff");
-    QTest::newRow("refusal") << deviceFrame(0x80, hex("7f"));
-}
-
-// The device is not found by a bad answer: it is looked for again at once, and found.
-void TestTalvik::badAnswerToTheDiscoveryPing()
-{
-    QFETCH(QByteArray, badAnswer);
-    Driver d;
-    bool answeredBadly = false;
-    d.special[0x80] = [&](const QByteArray &) {
-        d.device.write(answeredBadly ? deviceFrame(0x80) : badAnswer);
-        answeredBadly = true;
-    };
-    d.start();
-    QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
-    QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
-    QSignalSpy failed(&d.talvik, &Talvik::talvikCommunicationFailed);
-    d.talvik.discover();
-    QVERIFY(discovered.wait(longWait));
-    QCOMPARE(lost.count(), 1);
-    QCOMPARE(failed.count(), 0);
-    QCOMPARE(d.device.frames, (QList<QByteArray>(2, hex("40800100c1"))));
-    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
-}
-
-void TestTalvik::reconnectsWhileNothingAnswers()
-{
-    Driver d;
-    d.silent << 0x80;
-    d.start();
-    QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
-    QElapsedTimer clock;
-    clock.start();
-    d.talvik.discover();
-    QTRY_VERIFY_WITH_TIMEOUT(lost.count() >= 2, 20000);
-    // Two cycles of one unanswered PING each, no resend.
-    QVERIFY(clock.elapsed() >= 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(d.device.frames.size(), 3, longWait);
-    QCOMPARE(d.device.frames, (QList<QByteArray>(3, hex("40800100c1"))));
-    QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
-}
-
-void TestTalvik::rediscoveryAfterUnplugMidExchange()
-{
-    Driver d;
-    bool unplugged = false;
-    d.special[0xa0] = [&](const QByteArray &) {
-        if (!unplugged)
-            d.device.write(deviceFrame(0xa0) + deviceFrame(0xa5, "packet"));
-    };
-    const QByteArray cutPacket = hex("40a500");
-    d.special[0xa5] = [&](const QByteArray &) { d.device.write(cutPacket); };
-    d.startDiscovered();
-    // The next packet is cut short by the unplug, once the driver has read its start.
-    connect(d.link, &SerialPortCommunication::dataReceived, this, [&](const QByteArray &data) {
-        if (data.endsWith(cutPacket) && !unplugged) {
-            d.unplug();
-            unplugged = true;
-        }
-    });
-    QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
-    QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
-
-    d.talvik.extractVentilations();
-    QTRY_VERIFY_WITH_TIMEOUT(unplugged, longWait);
-    QElapsedTimer wall;
-    wall.start();
-    const double cpuAtUnplug = cpuSeconds();
-    QTRY_VERIFY_WITH_TIMEOUT(lost.count() >= 2, 30000);
-    const double cpuAway = cpuSeconds() - cpuAtUnplug;
-    const double wallAway = double(wall.elapsed()) / 1000.0;
-    // A busy read loop on the vanished port would take about all of it.
-    QVERIFY2(cpuAway < 0.5 * wallAway,
-             qPrintable(QStringLiteral("%1 s CPU in %2 s away").arg(cpuAway).arg(wallAway)));
-    QVERIFY(d.link->sent.contains(hex("40a00100b8"))); // the extraction restart
-    QCOMPARE(discovered.count(), 0);
-
-    d.plugInAgain();
-    QVERIFY(discovered.wait(longWait));
-    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
-    QCOMPARE(d.device.frames.last(), hex("40800100c1"));
-    // And the device answers requests again.
-    QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
-    d.talvik.getVersion();
-    QVERIFY(version.wait(longWait));
-}
-
-void TestTalvik::nothingAfterClose()
-{
-    Driver d;
-    d.special[0xa0] = [](const QByteArray &) {};
-    d.startDiscovered();
-    d.talvik.extractVentilations();
-    QVERIFY(d.extractionTimer()->isActive());
-    d.talvik.getVersion();
-    {
-        LogCapture log;
-        d.talvik.close();
-        QCOMPARE(log.startingWith(talvikTag), QStringList{talvikTag + "Close"});
-    }
-    QCOMPARE(d.talvik.getNumberOfTasks(), 0);
-    QVERIFY(!d.extractionTimer()->isActive());
-
-    QSignalSpy any(&d.talvik, &Talvik::enablingDiagnosticModeSent);
-    QSignalSpy failed(&d.talvik, &Talvik::talvikCommunicationFailed);
-    LogCapture log;
-    d.talvik.getVersion();
-    d.talvik.ping();
-    d.talvik.extractVentilations();
-    d.talvik.sendDiagnosticOn();
-    d.talvik.updateExit();
-    d.talvik.discover();
-    d.talvik.communicationFailed(1);
-    d.talvik.init(QString());
-    QVERIFY(!d.talvik.isIdle());
-    QCOMPARE(d.talvik.getNumberOfTasks(), 0);
-    d.extractionTimer()->setInterval(10);
-    d.extractionTimer()->start();
-    QVERIFY(!failed.wait(300));
-    d.talvik.close();
-    QCOMPARE(log.lines(), QStringList{talvikTag + "Close"});
-    QCOMPARE(any.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestTalvik)

@@ -1,4 +1,4 @@
-#include "pseudoterminal.h"
+#include "scriptedterminal.h"
 
 #include "ptyallocation.h"
 
@@ -11,7 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-PseudoTerminal::PseudoTerminal(QObject *parent) : QObject(parent)
+ScriptedTerminal::ScriptedTerminal(QObject *parent) : QObject(parent)
 {
     PtyPair pair;
     if (!openUnlockedPty(pair))
@@ -25,15 +25,15 @@ PseudoTerminal::PseudoTerminal(QObject *parent) : QObject(parent)
     fcntl(masterFd, F_SETFL, fcntl(masterFd, F_GETFL) | O_NONBLOCK);
     path = pair.slavePath;
     notifier = new QSocketNotifier(masterFd, QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &PseudoTerminal::readMaster);
+    connect(notifier, &QSocketNotifier::activated, this, &ScriptedTerminal::readMaster);
 }
 
-PseudoTerminal::~PseudoTerminal()
+ScriptedTerminal::~ScriptedTerminal()
 {
     close();
 }
 
-void PseudoTerminal::close()
+void ScriptedTerminal::close()
 {
     delete notifier;
     notifier = nullptr;
@@ -44,7 +44,7 @@ void PseudoTerminal::close()
     masterFd = slaveFd = -1;
 }
 
-void PseudoTerminal::write(const QByteArray &bytes)
+void ScriptedTerminal::write(const QByteArray &bytes)
 {
     qsizetype done = 0;
     while (masterFd >= 0 && done < bytes.size()) {
@@ -56,7 +56,7 @@ void PseudoTerminal::write(const QByteArray &bytes)
     }
 }
 
-void PseudoTerminal::readMaster()
+void ScriptedTerminal::readMaster()
 {
     char chunk[4096];
     for (;;) {
@@ -68,17 +68,17 @@ void PseudoTerminal::readMaster()
     emit bytesReceived();
 }
 
-QByteArray PseudoTerminal::takeReceived()
+QByteArray ScriptedTerminal::takeReceived()
 {
     QByteArray bytes = received;
     received.clear();
     return bytes;
 }
 
-bool PseudoTerminal::waitForBytes(int count, int timeoutMs)
+bool ScriptedTerminal::waitForBytes(int count, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
-    QSignalSpy spy(this, &PseudoTerminal::bytesReceived);
+    QSignalSpy spy(this, &ScriptedTerminal::bytesReceived);
     while (received.size() < count) {
         if (deadline.hasExpired() || !spy.wait(static_cast<int>(deadline.remainingTime())))
             return received.size() >= count;

@@ -8,13 +8,13 @@ class QSocketNotifier;
 
 // A raw pseudo-terminal: the program opens slavePath() with QSerialPort,
 // the test reads and writes the master side.
-class PseudoTerminal : public QObject
+class ScriptedTerminal : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit PseudoTerminal(QObject *parent = nullptr);
-    ~PseudoTerminal() override;
+    explicit ScriptedTerminal(QObject *parent = nullptr);
+    ~ScriptedTerminal() override;
 
     bool isOpen() const { return masterFd >= 0; }
     QString slavePath() const { return path; }

@@ -1,0 +1,324 @@
+#include "driverfixture.h"
+
+#include <QElapsedTimer>
+
+using Request = void (Talvik::*)();
+Q_DECLARE_METATYPE(Request)
+Q_DECLARE_METATYPE(SimulatedFault)
+
+class TestTalvikFailures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void failureAfterResend_data();
+    void failureAfterResend();
+    void refusalsOnTheLine();
+    void noAnswerAfterResend_data();
+    void noAnswerAfterResend();
+    void droppedUpdateEndsTheUpdate();
+    void extractionTimerWhileTheDeviceIsAway();
+    void badAnswerToTheDiscoveryPing_data();
+    void badAnswerToTheDiscoveryPing();
+    void reconnectsWhileNothingAnswers();
+    void rediscoveryAfterUnplugMidExchange();
+    void nothingAfterClose();
+};
+
+void TestTalvikFailures::failureAfterResend_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("update");
+    for (int command : {1, 2, 3, 4, 5, 8, 9, 10, 17, 18})
+        QTest::addRow("%d", command) << command << false;
+    for (int command : {11, 12, 13, 15, 16})
+        QTest::addRow("update %d", command) << command << true;
+}
+
+void TestTalvikFailures::failureAfterResend()
+{
+    QFETCH(int, command);
+    QFETCH(bool, update);
+    Driver d;
+    d.startDiscovered();
+    d.device.injectFault(SimulatedFault::NoAnswer);
+    d.talvik.getVersion();
+    d.talvik.ping(); // waits behind
+    QSignalSpy general(&d.talvik, &Talvik::talvikCommunicationFailed);
+    QSignalSpy updateFailed(&d.talvik, &Talvik::updateFailed);
+    QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
+    d.talvik.communicationFailed(command);
+    QCOMPARE(general.count(), update ? 0 : 1);
+    QCOMPARE(updateFailed.count(), update ? 1 : 0);
+    QCOMPARE(lost.count(), 0);
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+    QCOMPARE(d.talvik.getNumberOfTasks(), 1);
+}
+
+void TestTalvikFailures::refusalsOnTheLine()
+{
+    Driver d;
+    d.startDiscovered();
+    QSignalSpy general(&d.talvik, &Talvik::talvikCommunicationFailed);
+    QSignalSpy updateFailed(&d.talvik, &Talvik::updateFailed);
+    d.device.injectFault(SimulatedFault::Refusal, 2);
+    d.talvik.getVersion();
+    QVERIFY(general.wait(longWait));
+    QCOMPARE(d.device.frameCount(0x70), 2);
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+
+    d.device.injectFault(SimulatedFault::Refusal, 2);
+    d.talvik.updateRequest();
+    QVERIFY(updateFailed.wait(longWait));
+    QCOMPARE(d.device.frameCount(0x10), 2);
+    QCOMPARE(general.count(), 1);
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+    QVERIFY(!d.responseTimer()->isActive());
+}
+
+void TestTalvikFailures::noAnswerAfterResend_data()
+{
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("update");
+    QTest::newRow("version") << &Talvik::getVersion << 0x70 << false;
+    QTest::newRow("serial number") << &Talvik::getSerialNumber << 0x75 << false;
+    QTest::newRow("boot version") << &Talvik::getBootVersion << 0x71 << false;
+    QTest::newRow("clock") << &Talvik::syncTime << 0x85 << false;
+    QTest::newRow("extraction") << &Talvik::extractVentilations << 0xa0 << false;
+    QTest::newRow("erase") << &Talvik::eraseVentilationsOnDevice << 0xd0 << false;
+    QTest::newRow("diagnostic on") << &Talvik::sendDiagnosticOn << 0xe5 << false;
+    QTest::newRow("diagnostic off") << &Talvik::sendDiagnosticOff << 0xe5 << false;
+    QTest::newRow("update request") << &Talvik::updateRequest << 0x10 << true;
+    QTest::newRow("update hash") << &Talvik::updateHash << 0x20 << true;
+    QTest::newRow("update signature") << &Talvik::updateSignature << 0x15 << true;
+    QTest::newRow("update firmware") << &Talvik::updateFirmware << 0x40 << true;
+    QTest::newRow("update exit") << &Talvik::updateExit << 0x45 << true;
+}
+
+// The two response-timer expiries are run at once; the real timer has its own test.
+void TestTalvikFailures::noAnswerAfterResend()
+{
+    QFETCH(Request, request);
+    QFETCH(int, code);
+    QFETCH(bool, update);
+    Driver d;
+    d.startDiscovered();
+    QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
+    d.talvik.getVersion();
+    QVERIFY(version.wait(longWait));
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+    d.talvik.updateSetFirmware(QByteArray(3000, 'x'));
+
+    d.device.injectFault(SimulatedFault::NoAnswer, 2); // the request and its resend
+    (d.talvik.*request)();
+    QCOMPARE(wireCode(d.link->sent.last()), code);
+    // A request behind it is dropped by the re-connection; a firmware packet and the exit
+    // would let it leave at once.
+    const StateMachine::State state = d.talvik.getState();
+    const bool holdsBack = state != StateMachine::Idle && state != StateMachine::AskingForUpdateFirmware;
+    if (holdsBack) {
+        d.talvik.ping();
+        QCOMPARE(d.talvik.getNumberOfTasks(), 1);
+    }
+
+    QSignalSpy general(&d.talvik, &Talvik::talvikCommunicationFailed);
+    QSignalSpy updateFailed(&d.talvik, &Talvik::updateFailed);
+    QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
+    QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
+    const qsizetype before = d.link->sent.size();
+    d.handler->timeout();
+    QCOMPARE(d.link->sent.size(), before + 1); // the resend
+    QCOMPARE(lost.count(), 0);
+    LogCapture log;
+    d.handler->timeout();
+
+    QCOMPARE(updateFailed.count(), update ? 1 : 0);
+    QCOMPARE(general.count(), 0);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
+    QCOMPARE(d.talvik.getNumberOfTasks(), 0);
+    QCOMPARE(d.talvik.getDeviceVersion(), QString());
+    QCOMPARE(d.link->sent.last(), hex("40800100c1"));
+    QCOMPARE(log.startingWith(talvikTag),
+             (QStringList{talvikTag + "handleDeviceDidNotRespond", talvikTag + "handleReinit"}));
+    QVERIFY(d.responseTimer()->isActive());
+    // The device is found again on the reopened port.
+    QVERIFY(discovered.wait(longWait));
+    QCOMPARE(d.device.frameCount(code), code == 0x70 ? 3 : 2);
+}
+
+void TestTalvikFailures::droppedUpdateEndsTheUpdate()
+{
+    Driver d;
+    d.device.injectFault(SimulatedFault::NoAnswer, 3);
+    d.start();
+    d.talvik.discover();
+    d.talvik.getVersion();
+    QSignalSpy updateFailed(&d.talvik, &Talvik::updateFailed);
+    QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
+    d.handler->timeout(); // the PING is not resent
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(updateFailed.count(), 0);
+
+    // An update started while no device answers is ended by the re-connection that drops it.
+    d.talvik.updateRequest();
+    QCOMPARE(d.talvik.getNumberOfTasks(), 1);
+    d.handler->timeout();
+    QCOMPARE(lost.count(), 2);
+    QCOMPARE(updateFailed.count(), 1);
+    QCOMPARE(d.talvik.getNumberOfTasks(), 0);
+}
+
+void TestTalvikFailures::extractionTimerWhileTheDeviceIsAway()
+{
+    Driver d;
+    d.startDiscovered();
+    d.extractionTimer()->setInterval(300);
+    d.device.injectFault(SimulatedFault::NoAnswer, 3); // the request, its resend, the next PING
+    d.talvik.extractVentilations();
+    d.handler->timeout();
+    d.handler->timeout(); // no answer after the resend: re-connection
+    QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
+
+    QSignalSpy failed(&d.talvik, &Talvik::talvikCommunicationFailed);
+    QVERIFY(failed.wait(longWait));
+    // The download is reported failed, and the device is still being looked for.
+    QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
+    QVERIFY(!d.talvik.isIdle());
+    QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
+    d.handler->timeout();
+    QVERIFY(discovered.wait(longWait));
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+}
+
+void TestTalvikFailures::badAnswerToTheDiscoveryPing_data()
+{
+    QTest::addColumn<SimulatedFault>("fault");
+    QTest::newRow("bad crc") << SimulatedFault::BadCrc;
+    QTest::newRow("refusal") << SimulatedFault::Refusal;
+}
+
+// The device is not found by a bad answer: it is looked for again at once, and found.
+void TestTalvikFailures::badAnswerToTheDiscoveryPing()
+{
+    QFETCH(SimulatedFault, fault);
+    Driver d;
+    d.device.injectFault(fault);
+    d.start();
+    QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
+    QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
+    QSignalSpy failed(&d.talvik, &Talvik::talvikCommunicationFailed);
+    d.talvik.discover();
+    QVERIFY(discovered.wait(longWait));
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(d.heard, (QList<QByteArray>(2, hex("40800100c1"))));
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+}
+
+void TestTalvikFailures::reconnectsWhileNothingAnswers()
+{
+    Driver d;
+    d.device.injectFault(SimulatedFault::NoAnswer, 1000);
+    d.start();
+    QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
+    QElapsedTimer clock;
+    clock.start();
+    d.talvik.discover();
+    QTRY_VERIFY_WITH_TIMEOUT(lost.count() >= 2, 20000);
+    // Two cycles of one unanswered PING each, no resend.
+    QVERIFY(clock.elapsed() >= 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(d.heard.size(), 3, longWait);
+    QCOMPARE(d.heard, (QList<QByteArray>(3, hex("40800100c1"))));
+    QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
+}
+
+void TestTalvikFailures::rediscoveryAfterUnplugMidExchange()
+{
+    Driver d;
+    d.device.setMemory(makeDemoMemory(3));
+    d.device.setPacketSize(64);
+    d.startDiscovered();
+    // The second data packet is cut short after three bytes by an unplug; the device is
+    // plugged in again 7 s later, after the first re-connection has found no adapter.
+    const QByteArray cutPacket = hex("40a500");
+    connect(&d.device, &SimulatedVelmora::frameReceived, this, [&](const QByteArray &frame) {
+        if (wireCode(frame) == 0xa5 && d.device.frameCount(0xa5) == 1)
+            d.device.injectFault(SimulatedFault::CutShort, 1, 3);
+    });
+    connect(d.link, &SerialPortCommunication::dataReceived, this, [&](const QByteArray &data) {
+        if (data.endsWith(cutPacket) && d.device.isPluggedIn()) {
+            d.device.unplug();
+            QTimer::singleShot(7000, &d.device, [&] { d.device.plugIn(); });
+        }
+    });
+    QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
+    QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
+    QSignalSpy pluggedIn(&d.device, &SimulatedVelmora::pluggedIn);
+
+    d.talvik.extractVentilations();
+    // The supervisor restarts the extraction into the vanished port, then re-connects.
+    const QByteArray restart = hex("40a00100b8");
+    QTRY_COMPARE_WITH_TIMEOUT(d.link->sent.count(restart), 2, longWait); // the request, then the restart
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuAtRestart = cpuSeconds();
+    QVERIFY(pluggedIn.wait(longWait));
+    const double cpuAway = cpuSeconds() - cpuAtRestart;
+    const double wallAway = double(wall.elapsed()) / 1000.0;
+    // A busy loop on the vanished port would take about all of it.
+    QVERIFY2(cpuAway < 0.5 * wallAway,
+             qPrintable(QStringLiteral("%1 s CPU in %2 s away").arg(cpuAway).arg(wallAway)));
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(discovered.count(), 0);
+
+    QVERIFY(discovered.wait(longWait));
+    QVERIFY(lost.count() >= 1);
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+    QCOMPARE(d.heard.last(), hex("40800100c1"));
+    // And the device answers requests again.
+    QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
+    d.talvik.getVersion();
+    QVERIFY(version.wait(longWait));
+}
+
+void TestTalvikFailures::nothingAfterClose()
+{
+    Driver d;
+    d.startDiscovered();
+    d.device.injectFault(SimulatedFault::NoAnswer);
+    d.talvik.extractVentilations();
+    QVERIFY(d.extractionTimer()->isActive());
+    d.talvik.getVersion();
+    {
+        LogCapture log;
+        d.talvik.close();
+        QCOMPARE(log.startingWith(talvikTag), QStringList{talvikTag + "Close"});
+    }
+    QCOMPARE(d.talvik.getNumberOfTasks(), 0);
+    QVERIFY(!d.extractionTimer()->isActive());
+
+    QSignalSpy any(&d.talvik, &Talvik::enablingDiagnosticModeSent);
+    QSignalSpy failed(&d.talvik, &Talvik::talvikCommunicationFailed);
+    LogCapture log;
+    d.talvik.getVersion();
+    d.talvik.ping();
+    d.talvik.extractVentilations();
+    d.talvik.sendDiagnosticOn();
+    d.talvik.updateExit();
+    d.talvik.discover();
+    d.talvik.communicationFailed(1);
+    d.talvik.init(QString());
+    QVERIFY(!d.talvik.isIdle());
+    QCOMPARE(d.talvik.getNumberOfTasks(), 0);
+    d.extractionTimer()->setInterval(10);
+    d.extractionTimer()->start();
+    QVERIFY(!failed.wait(300));
+    d.talvik.close();
+    QCOMPARE(log.lines(), QStringList{talvikTag + "Close"});
+    QCOMPARE(any.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestTalvikFailures)
+#include "tst_talvikfailures.moc"
