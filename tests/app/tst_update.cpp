@@ -1,4 +1,4 @@
-#include "messagecapture.h"
+#include "logcapture.h"
 #include "update.h"
 
 #include <QDir>
@@ -121,21 +121,21 @@ void TestUpdate::versionComparison()
     QFETCH(QString, current);
     QFETCH(QString, candidate);
     QFETCH(bool, newer);
-    MessageCapture capture;
+    LogCapture capture;
     QCOMPARE(isVersionSuperior(current, candidate), newer);
-    QCOMPARE(capture.lines.size(), 2);
+    QCOMPARE(capture.lines().size(), 2);
 }
 
 void TestUpdate::versionComparisonLogsBothVersions()
 {
-    MessageCapture capture;
+    LogCapture capture;
     QVERIFY(!isVersionSuperior("1.4", "1.5.0"));
     const QStringList expected = {
         tagged("isVersionSuperior", R"(Current version: QList("1", "4"))"),
         tagged("isVersionSuperior", R"(New version: QList("1", "5", "0"))"),
     };
-    QCOMPARE(capture.lines, expected);
-    QCOMPARE(capture.lines.first(),
+    QCOMPARE(capture.lines(), expected);
+    QCOMPARE(capture.lines().first(),
              QString(R"(isVersionSuperior        - Current version: QList("1", "4"))"));
 }
 
@@ -170,9 +170,9 @@ void TestUpdate::versionFromImage()
     file.write(image);
     file.close();
 
-    MessageCapture capture;
+    LogCapture capture;
     QCOMPARE(extractVersionFromBinary(file.fileName()), version);
-    QCOMPARE(capture.lines, QStringList{tagged("extractVersionFromBinary", "Version: " + version)});
+    QCOMPARE(capture.lines(), QStringList{tagged("extractVersionFromBinary", "Version: " + version)});
 }
 
 void TestUpdate::versionFromUnreadableImage_data()
@@ -187,9 +187,9 @@ void TestUpdate::versionFromUnreadableImage()
     QFETCH(QString, relativePath);
     QTemporaryDir root;
     QVERIFY(root.isValid());
-    MessageCapture capture;
+    LogCapture capture;
     QCOMPARE(extractVersionFromBinary(root.filePath(relativePath)), QString());
-    QVERIFY(capture.lines.isEmpty());
+    QVERIFY(capture.lines().isEmpty());
 }
 
 void TestUpdate::folderValidity_data()
@@ -219,11 +219,11 @@ void TestUpdate::folderValidity()
     QVERIFY(root.isValid());
     const QString folderUrl = makePackage(root, files, "1.5.0.", folderName);
 
-    MessageCapture capture;
+    LogCapture capture;
     QCOMPARE(isFolderValid(folderUrl), valid);
     const QStringList expected =
         valid ? QStringList() : QStringList{tagged("updateFirmware", "Error: one file does not exist")};
-    QCOMPARE(capture.lines, expected);
+    QCOMPARE(capture.lines(), expected);
 }
 
 void TestUpdate::folderThatIsNoFileUrl()
@@ -291,7 +291,7 @@ void TestUpdate::updateRequest()
     const QString folderUrl = makePackage(root, files, image);
 
     int deviceQuestions = 0;
-    MessageCapture capture;
+    LogCapture capture;
     const FirmwareCheck check = checkFirmwareUpdate(folderUrl, forced, [&] {
         ++deviceQuestions;
         return deviceVersion;
@@ -327,15 +327,15 @@ void TestUpdate::updateRequestLogLines()
     QVERIFY(root.isValid());
     const QString folderUrl = makePackage(root, files, "1.4.0.");
 
-    MessageCapture capture;
+    LogCapture capture;
     checkFirmwareUpdate(folderUrl, forced, [] { return QStringLiteral("1.4.0"); });
-    QCOMPARE(capture.lines.size(), expected.size());
+    QCOMPARE(capture.lines().size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         const QString message = expected.at(i).arg(folderUrl);
         const char *tag = message.startsWith("Version")  ? "extractVersionFromBinary"
                           : message.contains("version:") ? "isVersionSuperior"
                                                          : "updateFirmware";
-        QCOMPARE(capture.lines.at(i), tagged(tag, message));
+        QCOMPARE(capture.lines().at(i), tagged(tag, message));
     }
 }
 
