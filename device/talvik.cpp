@@ -14,6 +14,18 @@ const QString queueLogTag = QStringLiteral("CommandBuffer           - ");
 constexpr int baudRate = 115200;
 constexpr int extractionTimeoutMs = 30000;
 constexpr int firmwarePacketSize = 2048;
+constexpr int signatureEraseTimeoutMs = 60000;
+// Beyond the response timer's resend and failure (about 6 s) of an unanswered exit.
+constexpr int exitAnswerTimeoutMs = 10000;
+
+QTimer *singleShotTimer(QObject *parent, const char *name, int intervalMs)
+{
+    auto *timer = new QTimer(parent);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(intervalMs);
+    timer->setSingleShot(true);
+    return timer;
+}
 
 void log(const QString &message)
 {
@@ -62,10 +74,10 @@ StateRequest stateRequestFor(int command)
 Talvik::Talvik(QObject *parent, StateMachine *stateMachine, CommandHandler *commandHandler,
                SerialPortCommand *codec, SerialPortCommunication *link)
     : QObject(parent), codec(codec), link(link), commandHandler(commandHandler), stateMachine(stateMachine),
-      extractionTimer(new QTimer(this)), firmwareOffset(0)
+      extractionTimer(singleShotTimer(this, "extractionTimer", extractionTimeoutMs)), firmwareOffset(0),
+      signatureEraseTimer(singleShotTimer(this, "signatureEraseTimer", signatureEraseTimeoutMs)),
+      exitAnswerTimer(singleShotTimer(this, "exitAnswerTimer", exitAnswerTimeoutMs))
 {
-    extractionTimer->setInterval(extractionTimeoutMs);
-    extractionTimer->setSingleShot(true);
 }
 
 void Talvik::init(const QString &portName)
@@ -87,6 +99,8 @@ void Talvik::init(const QString &portName)
     connect(codec, &SerialPortCommand::dataHasBeenDecoded, this, &Talvik::commandBufferDequeue);
     connect(this, &Talvik::askToDequeue, this, &Talvik::commandBufferDequeue);
     connect(extractionTimer, &QTimer::timeout, this, &Talvik::handleExctractionDidNotRespond);
+    connect(signatureEraseTimer, &QTimer::timeout, this, &Talvik::handleSignatureEraseDidNotArrive);
+    connect(exitAnswerTimer, &QTimer::timeout, this, &Talvik::handleExitDidNotRespond);
 }
 
 void Talvik::discover()
@@ -104,6 +118,8 @@ void Talvik::close()
         return;
     // Nothing may fire on the objects deleted below.
     extractionTimer->stop();
+    signatureEraseTimer->stop();
+    exitAnswerTimer->stop();
     link->closeSerialPort();
     delete link;
     link = nullptr;
@@ -283,6 +299,9 @@ void Talvik::commandBufferDequeue()
         parameter = nextFirmwarePacket();
         log(QStringLiteral("Send Buffer size: ") + QString::number(parameter.size()));
         break;
+    case COMMAND_UPDATE_EXIT:
+        exitAnswerTimer->start();
+        break;
     case COMMAND_DIAGNOSTIC_ON:
         parameter = QByteArray(1, char(0x01));
         break;
@@ -298,6 +317,11 @@ void Talvik::commandBufferDequeue()
 QByteArray Talvik::nextFirmwarePacket() const
 {
     return firmware.mid(firmwareOffset, firmwarePacketSize);
+}
+
+int Talvik::nextFirmwarePacketSize() const
+{
+    return int(qBound(qsizetype(0), firmware.size() - firmwareOffset, qsizetype(firmwarePacketSize)));
 }
 
 bool Talvik::isUpdateCommand(int command)
@@ -333,7 +357,7 @@ void Talvik::communicationFailed(int command)
         return;
     }
     if (isUpdateCommand(command))
-        emit updateFailed();
+        reportUpdateFailed();
     else
         emit talvikCommunicationFailed();
     stateMachine->setIdle();
@@ -343,7 +367,7 @@ void Talvik::handleDeviceDidNotRespond(int command)
 {
     log(QStringLiteral("handleDeviceDidNotRespond"));
     if (isUpdateCommand(command))
-        emit updateFailed();
+        reportUpdateFailed();
     stateMachine->setDiscovering();
     handleReinit();
 }
@@ -360,9 +384,10 @@ void Talvik::handleReinit()
     for (int command : std::as_const(commandBuffer))
         updateDropped = updateDropped || isUpdateCommand(command);
     commandBuffer.clear();
-    // A dropped update step would leave the update without an end.
-    if (updateDropped)
-        emit updateFailed();
+    // A dropped update step, or an update answer that can no longer come, would leave the
+    // update without an end.
+    if (updateDropped || updateAnswerAwaited())
+        reportUpdateFailed();
 
     deviceVersion = QString();
     emit connectionLost();

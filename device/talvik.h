@@ -81,6 +81,18 @@ private:
 
     void queueRequest(int command);
     QByteArray nextFirmwarePacket() const;
+    int nextFirmwarePacketSize() const;
+
+    // The update dialogue's answers and outcome (talvik_update.cpp).
+    void handleSignatureAnswer(const QString &answer);
+    void handleFirmwarePacketAnswer(const QString &answer);
+    void handleExitAnswer(const QString &answer);
+    void handleSignatureEraseDidNotArrive();
+    void handleExitDidNotRespond();
+    bool updateAnswerAwaited() const;
+    void reportUpdateFailed();
+    void reportUpdateSuccesful();
+
     bool isClosed() const;
     static bool isUpdateCommand(int command);
 
@@ -95,4 +107,8 @@ private:
     QByteArray signature;
     QByteArray firmware;
     int firmwareOffset;
+    // Bound the two waits of an update that no response timer covers: for "erased" after a
+    // signature answered "acked", and for the exit answer once the exit has left (Idle).
+    QTimer *signatureEraseTimer;
+    QTimer *exitAnswerTimer;
 };

@@ -1,13 +1,11 @@
-// The driver's answer handlers and the firmware package loading.
+// The driver's answer handlers.
 #include "talvik.h"
 
 #include "command.h"
 #include "command_handler.h"
 #include "devicecommand.h"
-#include "localfilename.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QTimer>
 
 namespace {
@@ -16,12 +14,6 @@ const QString logTag = QStringLiteral("Talvik                  - ");
 void log(const QString &message)
 {
     qDebug().noquote() << logTag + message;
-}
-
-// The first line of a package text file up to its first blank, as bytes.
-QByteArray firstHexField(QFile &file)
-{
-    return QByteArray::fromHex(file.readLine().split(' ').first());
 }
 } // namespace
 
@@ -34,6 +26,8 @@ void Talvik::handleCommandReceived(int command, const QByteArray *parameter)
     case COMMAND_EXTRACT_VENTILATIONS_ACK:
     case COMMAND_EXTRACT_VENTILATIONS_END:
     case COMMAND_SYNC_TIME:
+    case COMMAND_UPDATE_REQUEST:
+    case COMMAND_UPDATE_HASH:
     case COMMAND_DIAGNOSTIC_ON:
     case COMMAND_DIAGNOSTIC_OFF:
         commandHandler->handleCommandReceived();
@@ -62,6 +56,12 @@ void Talvik::handleCommandReceived(int command, const QByteArray *parameter)
         stateMachine->setIdle();
         emit ventilationsExtracted(parameter);
         break;
+    case COMMAND_UPDATE_REQUEST:
+        updateHash();
+        break;
+    case COMMAND_UPDATE_HASH:
+        updateSignature();
+        break;
     default:
         stateMachine->setIdle();
         break;
@@ -81,9 +81,11 @@ void Talvik::handleCommandReceivedStr(int command, QString parameter)
     case COMMAND_SERIAL_NUMBER: {
         commandHandler->handleCommandReceived();
         stateMachine->setIdle();
-        QDebug line = qDebug().noquote().nospace();
-        line << logTag << "handleCommandReceivedStr serial number: ";
-        line.quote() << parameter;
+        {
+            QDebug line = qDebug().noquote().nospace();
+            line << logTag << "handleCommandReceivedStr serial number: ";
+            line.quote() << parameter;
+        } // written here, before the receivers log
         emit receivedDeviceSerialNumber(parameter);
         break;
     }
@@ -100,6 +102,19 @@ void Talvik::handleCommandReceivedStr(int command, QString parameter)
             emit ventilationsExtractedEnd();
         }
         break;
+    case COMMAND_UPDATE_SIGNATURE:
+        commandHandler->handleCommandReceived();
+        commandHandler->handleCommunicationWasSuccesful();
+        handleSignatureAnswer(parameter);
+        break;
+    case COMMAND_UPDATE_FIRMWARE:
+        // Anything but "validated" leaves the response timer running: the packet is sent again.
+        handleFirmwarePacketAnswer(parameter);
+        break;
+    case COMMAND_UPDATE_EXIT:
+        commandHandler->handleCommandReceived();
+        handleExitAnswer(parameter);
+        break;
     default:
         break;
     }
@@ -110,41 +125,4 @@ void Talvik::exctractionVentilationDidRespond()
     log(QStringLiteral("exctractionVentilationDidRespond"));
     if (extractionTimer->isActive())
         extractionTimer->stop();
-}
-
-void Talvik::updateSetHash(QByteArray hash)
-{
-    this->hash = hash;
-}
-
-void Talvik::updateSetSignature(QByteArray signature)
-{
-    this->signature = signature;
-}
-
-void Talvik::updateSetFirmware(QByteArray firmware)
-{
-    this->firmware = firmware;
-    firmwareOffset = 0;
-    log(QStringLiteral("Firmware size: ") + QString::number(firmware.size()));
-}
-
-QString Talvik::updateDevice(QString path)
-{
-    if (isClosed())
-        return QString();
-    QFile hashFile(computelocalFilename(path, QStringLiteral("qln-wqx.hash")));
-    QFile signatureFile(computelocalFilename(path, QStringLiteral("qln-wqx.sign")));
-    QFile imageFile(computelocalFilename(path, QStringLiteral("qln-wqx.bin")));
-    if (!hashFile.open(QIODevice::ReadOnly) || !signatureFile.open(QIODevice::ReadOnly) ||
-        !imageFile.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << QStringLiteral("Brindock                - Error: cannot open file");
-        return QStringLiteral("badFile");
-    }
-    hash = firstHexField(hashFile);
-    signature = firstHexField(signatureFile);
-    updateSetFirmware(imageFile.readAll());
-    updateRequest();
-    emit startUpdate();
-    return QStringLiteral("updated");
 }

@@ -12,7 +12,7 @@ packages=(
   qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qtqml
   qt6-qpa-plugins libgl-dev
   clang libclang-rt-14-dev libbenchmark-dev
-  xvfb xauth imagemagick sqlite3 openssl fonts-dejavu-core
+  xvfb xauth imagemagick sqlite3 openssl coreutils fonts-dejavu-core
 )
 
 missing=()

@@ -77,7 +77,9 @@ struct Driver
         QVERIFY(discovered.wait(longWait));
         QCOMPARE(talvik.getState(), StateMachine::Idle);
     }
-    QTimer *extractionTimer() const { return talvik.findChild<QTimer *>(); }
+    QTimer *extractionTimer() const { return talvik.findChild<QTimer *>("extractionTimer"); }
+    QTimer *signatureEraseTimer() const { return talvik.findChild<QTimer *>("signatureEraseTimer"); }
+    QTimer *exitAnswerTimer() const { return talvik.findChild<QTimer *>("exitAnswerTimer"); }
     QTimer *responseTimer() const { return handler->findChild<QTimer *>(); }
 
     SimulatedVelmora device;

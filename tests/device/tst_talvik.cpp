@@ -18,6 +18,13 @@ private slots:
     void answersEndTheirExchanges();
     void extractionAndErase();
     void extractionTimerExpiresOnce();
+    void versionWithoutText();
+    void extractionVerdicts_data();
+    void extractionVerdicts();
+    void extractionAnswersOutsideADownload();
+    void eraseAckedThenErased();
+    void downloadWithoutVentilations();
+    void diagnosticOffDuringADownload();
 };
 
 void TestTalvik::qmlFacingInterface()
@@ -178,6 +185,11 @@ void TestTalvik::secondRequestWaitsForTheFirstAnswer()
     QSignalSpy serial(&d.talvik, &Talvik::receivedDeviceSerialNumber);
     QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
     LogCapture log;
+    bool loggedBeforeSignal = false;
+    connect(&d.talvik, &Talvik::receivedDeviceSerialNumber, this, [&] {
+        loggedBeforeSignal =
+            log.contains(talvikTag + "handleCommandReceivedStr serial number: \"12345a678\"");
+    });
     d.talvik.getSerialNumber();
     QCOMPARE(d.link->sent.size(), before + 1);
     d.talvik.getVersion();
@@ -186,7 +198,7 @@ void TestTalvik::secondRequestWaitsForTheFirstAnswer()
     QVERIFY(version.wait(longWait));
     QCOMPARE(serial.count(), 1);
     QCOMPARE(serial.first().first().toString(), QStringLiteral("12345a678"));
-    QVERIFY(log.contains(talvikTag + "handleCommandReceivedStr serial number: \"12345a678\""));
+    QVERIFY(loggedBeforeSignal);
     QCOMPARE(version.first().first().toString(), QStringLiteral("2.1.0"));
     QCOMPARE(wireCodes(d.link->sent.mid(before)), (QList<int>{0x75, 0x70}));
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
@@ -305,6 +317,186 @@ void TestTalvik::extractionTimerExpiresOnce()
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
     QVERIFY(!failed.wait(1000));
     QCOMPARE(failed.count(), 1);
+}
+
+void TestTalvik::versionWithoutText()
+{
+    Driver d;
+    d.device.setVersionPayload(hex("ffffffff"));
+    d.startDiscovered();
+    QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
+    d.talvik.getVersion();
+    QVERIFY(version.wait(longWait));
+    QCOMPARE(version.first().first().toString(), QStringLiteral("Unknown"));
+    QCOMPARE(d.talvik.getDeviceVersion(), QStringLiteral("Unknown"));
+
+    // The boot version is neither kept nor reported.
+    d.device.setBootVersion(QStringLiteral("9.9.9"));
+    d.talvik.getBootVersion();
+    QCOMPARE(d.talvik.getState(), StateMachine::AskingForBootVersion);
+    QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::Idle, longWait);
+    QCOMPARE(d.talvik.getDeviceVersion(), QStringLiteral("Unknown"));
+    QCOMPARE(version.count(), 1);
+    QVERIFY(!d.responseTimer()->isActive());
+}
+
+void TestTalvik::extractionVerdicts_data()
+{
+    const QByteArray accept = hex("40a50200a550");
+    const QByteArray reject = hex("40a502007f8f");
+    QTest::addColumn<bool>("damageSecondPacket");
+    QTest::addColumn<QList<QByteArray>>("verdicts");
+    QTest::newRow("two data packets") << false << QList<QByteArray>{accept, accept};
+    QTest::newRow("damaged packet rejected and sent again")
+        << true << QList<QByteArray>{accept, reject, accept};
+}
+
+void TestTalvik::extractionVerdicts()
+{
+    QFETCH(bool, damageSecondPacket);
+    QFETCH(QList<QByteArray>, verdicts);
+    Driver d;
+    const QByteArray memory = makeDemoMemory(1);
+    d.device.setMemory(memory);
+    d.device.setPacketSize(int(memory.size() + 1) / 2);
+    if (damageSecondPacket) {
+        connect(&d.device, &SimulatedVelmora::frameReceived, this, [&](const QByteArray &frame) {
+            if (wireCode(frame) == 0xa5 && d.device.frameCount(0xa5) == 1)
+                d.device.injectFault(SimulatedFault::DamagedPacket);
+        });
+    }
+    d.startDiscovered();
+    QByteArray dump;
+    StateMachine::State stateAtDump = StateMachine::Discovering;
+    connect(&d.talvik, &Talvik::ventilationsExtracted, this, [&](const QByteArray *ventilation) {
+        dump = *ventilation;
+        stateAtDump = d.talvik.getState();
+    });
+    QSignalSpy extracted(&d.talvik, &Talvik::ventilationsExtracted);
+    QSignalSpy failed(&d.talvik, &Talvik::talvikCommunicationFailed);
+    d.talvik.extractVentilations();
+    QVERIFY(extracted.wait(longWait));
+    QCOMPARE(extracted.count(), 1);
+    QCOMPARE(dump, memory);
+    QCOMPARE(stateAtDump, StateMachine::Idle);
+    QList<QByteArray> sentVerdicts;
+    for (const QByteArray &frame : std::as_const(d.heard))
+        if (wireCode(frame) == 0xa5)
+            sentVerdicts << frame;
+    QCOMPARE(sentVerdicts, verdicts);
+    QCOMPARE(d.device.frameCount(0xa0), 1);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(!d.responseTimer()->isActive());
+    QVERIFY(d.extractionTimer()->isActive()); // until the erase or the controller ends the download
+}
+
+// An extraction acknowledgement, a data packet and an end frame while Idle.
+void TestTalvik::extractionAnswersOutsideADownload()
+{
+    Driver d;
+    d.startDiscovered();
+    const qsizetype sent = d.link->sent.size();
+    d.responseTimer()->start();
+    d.codec->decodeData(deviceFrame(0xa0));
+    QVERIFY(!d.responseTimer()->isActive());
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+
+    d.codec->decodeData(deviceFrame(0xa5, "abc"));
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+    QCOMPARE(d.link->sent.size(), sent); // not acknowledged
+
+    QByteArray dump;
+    connect(&d.talvik, &Talvik::ventilationsExtracted, this,
+            [&](const QByteArray *ventilation) { dump = *ventilation; });
+    QSignalSpy extracted(&d.talvik, &Talvik::ventilationsExtracted);
+    d.codec->decodeData(deviceFrame(0xb0));
+    QCOMPARE(extracted.count(), 1);
+    QCOMPARE(dump, QByteArray("abc"));
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+    QCOMPARE(d.link->sent.size(), sent);
+}
+
+void TestTalvik::eraseAckedThenErased()
+{
+    Driver d;
+    d.device.setMemory(makeDemoMemory(2));
+    d.device.setEraseAnswer(true, 300);
+    d.startDiscovered();
+    connect(&d.talvik, &Talvik::ventilationsExtracted, this, [&] { d.talvik.eraseVentilationsOnDevice(); });
+    QSignalSpy end(&d.talvik, &Talvik::ventilationsExtractedEnd);
+    // Connected after the driver: sees each erase answer once the driver has handled it.
+    struct Seen
+    {
+        QString answer;
+        StateMachine::State state;
+        int ends;
+        bool extractionTimerRunning;
+        bool responseTimerRunning;
+    };
+    QList<Seen> seen;
+    connect(d.codec, &SerialPortCommand::commandReceivedStr, this, [&](int command, const QString &text) {
+        if (command == 8)
+            seen << Seen{text, d.talvik.getState(), int(end.count()), d.extractionTimer()->isActive(),
+                         d.responseTimer()->isActive()};
+    });
+    d.talvik.extractVentilations();
+    QVERIFY(end.wait(longWait));
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.at(0).answer, QStringLiteral("acked"));
+    QCOMPARE(seen.at(0).state, StateMachine::ErasingVentilations);
+    QCOMPARE(seen.at(0).ends, 0);
+    QVERIFY(seen.at(0).extractionTimerRunning);
+    QVERIFY(!seen.at(0).responseTimerRunning);
+    QCOMPARE(seen.at(1).answer, QStringLiteral("erased"));
+    QCOMPARE(seen.at(1).state, StateMachine::Idle);
+    QCOMPARE(seen.at(1).ends, 1);
+    QVERIFY(!seen.at(1).extractionTimerRunning);
+    QCOMPARE(d.device.frameCount(0xd0), 1);
+}
+
+// The controller ends a download that held no ventilation: no erase, no end signal.
+void TestTalvik::downloadWithoutVentilations()
+{
+    Driver d;
+    d.device.setMemory(QByteArray());
+    d.startDiscovered();
+    connect(&d.talvik, &Talvik::ventilationsExtracted, this,
+            [&] { d.talvik.exctractionVentilationDidRespond(); });
+    QSignalSpy extracted(&d.talvik, &Talvik::ventilationsExtracted);
+    QSignalSpy end(&d.talvik, &Talvik::ventilationsExtractedEnd);
+    LogCapture log;
+    d.talvik.extractVentilations();
+    QVERIFY(extracted.wait(longWait));
+    QVERIFY(extracted.first().first().value<const QByteArray *>()->isEmpty());
+    QVERIFY(log.contains(talvikTag + "exctractionVentilationDidRespond"));
+    QVERIFY(!d.extractionTimer()->isActive());
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+    QCOMPARE(d.talvik.getNumberOfTasks(), 0);
+    QCOMPARE(d.device.frameCount(0xd0), 0);
+    QCOMPARE(end.count(), 0);
+}
+
+void TestTalvik::diagnosticOffDuringADownload()
+{
+    Driver d;
+    d.device.setMemory(makeDemoMemory(3));
+    d.device.setPacketSize(64);
+    d.device.setDiagnosticMode(true);
+    d.startDiscovered();
+    bool diagnosticSentBeforeTheEnd = true;
+    connect(&d.talvik, &Talvik::ventilationsExtracted, this,
+            [&] { diagnosticSentBeforeTheEnd = d.link->sent.contains(hex("40e5020000b9")); });
+    QSignalSpy off(&d.talvik, &Talvik::disablingDiagnosticModeSent);
+    QSignalSpy extracted(&d.talvik, &Talvik::ventilationsExtracted);
+    d.talvik.extractVentilations();
+    d.talvik.sendDiagnosticOff();
+    QCOMPARE(off.count(), 1);
+    QCOMPARE(d.talvik.getNumberOfTasks(), 1);
+    QVERIFY(extracted.wait(longWait));
+    QVERIFY(!diagnosticSentBeforeTheEnd);
+    QTRY_VERIFY_WITH_TIMEOUT(!d.device.diagnosticMode(), longWait);
+    QCOMPARE(d.link->sent.count(hex("40e5020000b9")), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::Idle, longWait);
 }
 
 QTEST_GUILESS_MAIN(TestTalvik)
