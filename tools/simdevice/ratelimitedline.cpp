@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+namespace {
+// How close to its wire time the last byte on the line is waited for without the timer.
+constexpr qint64 lastBytePollNs = 1000000;
+} // namespace
+
 RateLimitedLine::RateLimitedLine(QObject *parent) : QObject(parent)
 {
     m_clock.start();
@@ -76,7 +81,16 @@ void RateLimitedLine::scheduleNext()
         m_timer.start(0);
         return;
     }
+    const qint64 nowNs = m_clock.nsecsElapsed();
+    const qint64 lastDueNs = m_startNs + nanosecondsFor(m_sentInRun + m_queue.size());
+    if (lastDueNs - nowNs < lastBytePollNs) {
+        // The timer's millisecond steps would hold the last byte back by up to one: look
+        // again at every turn of the event loop until it is due.
+        m_timer.start(0);
+        return;
+    }
+    // Bytes on their way come out about once a millisecond.
     const qint64 nextDueNs = m_startNs + nanosecondsFor(m_sentInRun + 1);
-    const qint64 waitNs = nextDueNs - m_clock.nsecsElapsed();
+    const qint64 waitNs = nextDueNs - nowNs;
     m_timer.start(int(std::max<qint64>(1, (waitNs + 999999) / 1000000)));
 }

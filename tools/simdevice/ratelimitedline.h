@@ -7,6 +7,8 @@
 
 // A serial line of limited speed: bytes come out in order, each no earlier than its wire time
 // after the one before. A rate of 0 is a line without a limit: bytes come out at once.
+// Bytes on their way come out about once a millisecond; the last byte on the line comes out at
+// its wire time (its last millisecond is waited for at every turn of the event loop).
 class RateLimitedLine : public QObject
 {
     Q_OBJECT
