@@ -202,6 +202,7 @@ void TestTalvik::secondRequestWaitsForTheFirstAnswer()
     QCOMPARE(version.first().first().toString(), QStringLiteral("2.1.0"));
     QCOMPARE(wireCodes(d.link->sent.mid(before)), (QList<int>{0x75, 0x70}));
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+    QVERIFY(!d.responseTimer()->isActive()); // no resend of either follows
 }
 
 void TestTalvik::diagnosticSignalsAfterQueueing()
