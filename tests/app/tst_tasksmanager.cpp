@@ -80,6 +80,8 @@ private slots:
     void init();
     void cleanup();
 
+    void qmlInterfaceInMetaObjectOrder();
+
     void emptyDatabasePublishesEmptyLists();
     void rowsNewestFirstWithTheirTexts();
     void sameDateAndTimeBothListed();
@@ -128,6 +130,56 @@ int TestTasksManager::store(const QByteArray &dump, const QString &deviceName)
 {
     LogCapture quiet;
     return createVentilations(dump, database, deviceName);
+}
+
+void TestTasksManager::qmlInterfaceInMetaObjectOrder()
+{
+    const QStringList expected = {
+        "addVentilationToQMLTree(QString deviceName,QString ventilationDate,QString ventilationTime,"
+        "QString ventilationType,QString ventilationMeanVolume,QString ventilationMeanFrequency,"
+        "bool ventilationIsFavorite,QString ventilationIsDiagnostic,int ventilationId)",
+        "cleanVentilationsDisplay()",
+        "updateDatesList(QStringList dates)",
+        "updateDevicesList(QStringList devices)",
+        "updateReinitFilters()",
+        "badFirmwareFolder()",
+        "olderVersion(QString version,QString path)",
+        "erasingVentilations(int numberOfVentilations)",
+        "noVentilationToExtract()",
+        "init()",
+        "handleDeviceDiscovered()",
+        "updateVentilations()",
+        "bool updateFavorite(int ventilationId,bool favorite)",
+        "handleVentilationsExtracted(const QByteArray* ventilationsBuffer)",
+        "handleDeviceNameReceived(QString deviceName)",
+        "handlePingDevice()",
+        "addVentilationId(int ventilationId)",
+        "removeVentilationId(int ventilationId)",
+        "bool deleteVentilation()",
+        "resetSelectedVentilations()",
+        "int getVentilationNumberSelected()",
+        "bool exportVentilation(QString path)",
+        "close()",
+        "QString getApplicationPath()",
+        "bool getAutoExtract()",
+        "bool setAutoExtract(bool autoExtract)",
+        "updateFirmware(QString path,bool forceDonwgrade)",
+        "QString getDokVersion()",
+        "QString getLastExportPath()",
+    };
+    const QMetaObject &meta = TasksManager::staticMetaObject;
+    QStringList actual;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        QStringList parameters;
+        for (int p = 0; p < method.parameterCount(); ++p)
+            parameters.append(method.parameterTypeName(p) + ' ' + method.parameterNames().at(p));
+        const QString returned =
+            method.returnType() == QMetaType::Void ? QString() : method.typeName() + QString(' ');
+        actual.append(returned + method.name() + '(' + parameters.join(',') + ')');
+        QCOMPARE(method.methodType(), i - meta.methodOffset() < 9 ? QMetaMethod::Signal : QMetaMethod::Slot);
+    }
+    QCOMPARE(actual, expected);
 }
 
 void TestTasksManager::emptyDatabasePublishesEmptyLists()
