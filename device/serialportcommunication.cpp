@@ -12,6 +12,12 @@ SerialPortCommunication::SerialPortCommunication(QObject *parent) : QObject(pare
 
 SerialPortCommunication::~SerialPortCommunication()
 {
+    releaseOpenPort();
+}
+
+// Closes and deletes the port when it is open; a port object that is not open is left alone.
+void SerialPortCommunication::releaseOpenPort()
+{
     if (serialPort && serialPort->isOpen()) {
         serialPort->close();
         delete serialPort;
@@ -73,11 +79,7 @@ bool SerialPortCommunication::openSerialPort(const QString &name, int baudRate)
 void SerialPortCommunication::closeSerialPort()
 {
     qDebug().noquote() << "SerialPortCommunication - Close port";
-    if (serialPort && serialPort->isOpen()) {
-        serialPort->close();
-        delete serialPort;
-        serialPort = nullptr;
-    }
+    releaseOpenPort();
 }
 
 void SerialPortCommunication::sendData(const QByteArray &data)

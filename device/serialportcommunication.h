@@ -41,6 +41,7 @@ private slots:
 
 private:
     void handlePortError(int error);
+    void releaseOpenPort();
 
     QString findAdapter() const;
 

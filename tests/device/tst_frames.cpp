@@ -16,11 +16,6 @@ public:
     QDateTime getCurrentQDateTimeMS() override { return now; }
 };
 
-QByteArray bytes(const char *hexText)
-{
-    return hexBytes(hexText);
-}
-
 } // namespace
 
 class TestFrames : public QObject
@@ -46,30 +41,31 @@ void TestFrames::workedFrames_data()
     QTest::addColumn<int>("ackType");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("ping") << int(COMMAND_PING) << QByteArray() << 0 << bytes("40 80 01 00 C1");
-    QTest::newRow("version") << int(COMMAND_VERSION) << QByteArray() << 0 << bytes("40 70 01 00 3B");
+    QTest::newRow("ping") << int(COMMAND_PING) << QByteArray() << 0 << hexBytes("40 80 01 00 C1");
+    QTest::newRow("version") << int(COMMAND_VERSION) << QByteArray() << 0 << hexBytes("40 70 01 00 3B");
     QTest::newRow("serial number") << int(COMMAND_SERIAL_NUMBER) << QByteArray() << 0
-                                   << bytes("40 75 01 00 54");
+                                   << hexBytes("40 75 01 00 54");
     QTest::newRow("boot version") << int(COMMAND_BOOT_VERSION) << QByteArray() << 0
-                                  << bytes("40 71 01 00 7D");
+                                  << hexBytes("40 71 01 00 7D");
     QTest::newRow("extract") << int(COMMAND_EXTRACT_VENTILATIONS) << QByteArray() << 0
-                             << bytes("40 A0 01 00 B8");
-    QTest::newRow("erase") << int(COMMAND_ERASE_DATA) << QByteArray() << 0 << bytes("40 D0 01 00 97");
+                             << hexBytes("40 A0 01 00 B8");
+    QTest::newRow("erase") << int(COMMAND_ERASE_DATA) << QByteArray() << 0 << hexBytes("40 D0 01 00 97");
     QTest::newRow("packet accepted") << int(COMMAND_EXTRACT_PACKET_ACK) << QByteArray() << int(ACK_OK)
-                                     << bytes("40 A5 02 00 A5 50");
+                                     << hexBytes("40 A5 02 00 A5 50");
     QTest::newRow("packet rejected") << int(COMMAND_EXTRACT_PACKET_ACK) << QByteArray() << int(ACK_NOK)
-                                     << bytes("40 A5 02 00 7F 8F");
+                                     << hexBytes("40 A5 02 00 7F 8F");
     QTest::newRow("update request") << int(COMMAND_UPDATE_REQUEST) << QByteArray() << 0
-                                    << bytes("40 10 01 00 B0");
-    QTest::newRow("update hash") << int(COMMAND_UPDATE_HASH) << bytes("01 02 03 04") << 0
-                                 << bytes("40 20 05 00 01 02 03 04 8A");
-    QTest::newRow("update exit") << int(COMMAND_UPDATE_EXIT) << QByteArray() << 0 << bytes("40 45 01 00 89");
-    QTest::newRow("diagnostic on") << int(COMMAND_DIAGNOSTIC_ON) << bytes("01") << 0
-                                   << bytes("40 E5 02 00 01 88");
-    QTest::newRow("diagnostic off") << int(COMMAND_DIAGNOSTIC_OFF) << bytes("00") << 0
-                                    << bytes("40 E5 02 00 00 B9");
+                                    << hexBytes("40 10 01 00 B0");
+    QTest::newRow("update hash") << int(COMMAND_UPDATE_HASH) << hexBytes("01 02 03 04") << 0
+                                 << hexBytes("40 20 05 00 01 02 03 04 8A");
+    QTest::newRow("update exit") << int(COMMAND_UPDATE_EXIT) << QByteArray() << 0
+                                 << hexBytes("40 45 01 00 89");
+    QTest::newRow("diagnostic on") << int(COMMAND_DIAGNOSTIC_ON) << hexBytes("01") << 0
+                                   << hexBytes("40 E5 02 00 01 88");
+    QTest::newRow("diagnostic off") << int(COMMAND_DIAGNOSTIC_OFF) << hexBytes("00") << 0
+                                    << hexBytes("40 E5 02 00 00 B9");
     QTest::newRow("sync time") << int(COMMAND_SYNC_TIME) << QByteArray() << 0
-                               << bytes("40 85 08 00 18 03 0F 05 0E 05 09 E1");
+                               << hexBytes("40 85 08 00 18 03 0F 05 0E 05 09 E1");
     QTest::newRow("received ack") << int(COMMAND_EXTRACT_PACKET_ACK) << QByteArray() << int(ACK_RECEIVED)
                                   << QByteArray();
 }
@@ -90,7 +86,7 @@ void TestFrames::workedFrames()
     QCOMPARE(link.frames.size(), 1);
     if (expected.isEmpty()) {
         // ACK_RECEIVED: status byte DC before the CRC.
-        QCOMPARE(link.frames.first().left(5), bytes("40 A5 02 00 DC"));
+        QCOMPARE(link.frames.first().left(5), hexBytes("40 A5 02 00 DC"));
         return;
     }
     QCOMPARE(link.frames.first().toHex(' '), expected.toHex(' '));
@@ -104,11 +100,11 @@ void TestFrames::clockBytes_data()
     QTest::addColumn<QByteArray>("clock");
 
     QTest::newRow("year 2000, saturday")
-        << QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)) << bytes("00 01 01 06 00 00 00");
+        << QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)) << hexBytes("00 01 01 06 00 00 00");
     QTest::newRow("year 2255, sunday")
-        << QDateTime(QDate(2255, 12, 30), QTime(23, 59, 59)) << bytes("FF 0C 1E 07 17 3B 3B");
+        << QDateTime(QDate(2255, 12, 30), QTime(23, 59, 59)) << hexBytes("FF 0C 1E 07 17 3B 3B");
     QTest::newRow("monday") << QDateTime(QDate(2024, 3, 11), QTime(8, 30, 1))
-                            << bytes("18 03 0B 01 08 1E 01");
+                            << hexBytes("18 03 0B 01 08 1E 01");
 }
 
 void TestFrames::clockBytes()
@@ -128,13 +124,13 @@ void TestFrames::syncTimeWithParameter()
     RecordingLink link;
     FixedClockCommand codec;
     codec.init(&link);
-    codec.sendCommand(COMMAND_SYNC_TIME, bytes("AA BB"), ACK_NONE);
+    codec.sendCommand(COMMAND_SYNC_TIME, hexBytes("AA BB"), ACK_NONE);
 
     QCOMPARE(link.frames.size(), 1);
     const QByteArray frame = link.frames.first();
-    QCOMPARE(frame.left(4), bytes("40 85 0A 00"));
-    QCOMPARE(frame.mid(4, 7), bytes("18 03 0F 05 0E 05 09"));
-    QCOMPARE(frame.mid(11, 2), bytes("AA BB"));
+    QCOMPARE(frame.left(4), hexBytes("40 85 0A 00"));
+    QCOMPARE(frame.mid(4, 7), hexBytes("18 03 0F 05 0E 05 09"));
+    QCOMPARE(frame.mid(11, 2), hexBytes("AA BB"));
     QCOMPARE(frame.size(), 14);
 }
 
@@ -191,7 +187,7 @@ void TestFrames::fullFirmwarePacket()
     QCOMPARE(link.frames.size(), 1);
     const QByteArray frame = link.frames.first();
     QCOMPARE(frame.size(), 2053);
-    QCOMPARE(frame.left(4), bytes("40 40 01 08"));
+    QCOMPARE(frame.left(4), hexBytes("40 40 01 08"));
 }
 
 QTEST_GUILESS_MAIN(TestFrames)
