@@ -38,13 +38,35 @@ void TestQmldir::lines_data()
     // The start module is part of the executable: its qmldir is read where the build wrote it.
     QTest::newRow("Main") << QStringLiteral(MAIN_QMLDIR)
                           << QStringList{"module Main", "typeinfo VelmoraQuorix.qmltypes", "prefer :/Main/"};
-    QTest::newRow("content") << ":/content/qmldir" << QStringList{"module content",
-                                                                  "linktarget contentplugin",
-                                                                  "optional plugin contentplugin",
-                                                                  "classname contentPlugin",
-                                                                  "typeinfo content.qmltypes",
-                                                                  "prefer :/content/",
-                                                                  "App 1.0 App.qml"};
+    QTest::newRow("content")
+        << ":/content/qmldir"
+        << QStringList{"module content",
+                       "linktarget contentplugin",
+                       "optional plugin contentplugin",
+                       "classname contentPlugin",
+                       "typeinfo content.qmltypes",
+                       "prefer :/content/",
+                       "App 1.0 App.qml",
+                       "Screen01 1.0 Screen01.ui.qml",
+                       "MainView 1.0 MainView.qml",
+                       "MainMenu 1.0 MainMenu.qml",
+                       "MainMenuButton 1.0 MainMenuButton.ui.qml",
+                       "DeviceBox 1.0 DeviceBox.qml",
+                       "DiagnosticDialog 1.0 DiagnosticDialog.qml",
+                       "ActionButton 1.0 VentilationsViews/ActionButton.qml",
+                       "FavoriteButton 1.0 VentilationsViews/FavoriteButton.qml",
+                       "VentilationCard 1.0 VentilationsViews/VentilationCard.qml",
+                       "VentilationCheckBoxItem 1.0 VentilationsViews/VentilationCheckBoxItem.qml",
+                       "VentilationsFilters 1.0 VentilationsViews/VentilationsFilters.qml",
+                       "VentilationsList 1.0 VentilationsViews/VentilationsList.qml",
+                       "VentilationsTools 1.0 VentilationsViews/VentilationsTools.qml",
+                       "VentilationsView 1.0 VentilationsViews/VentilationsView.qml",
+                       "PaginationButton 1.0 VentilationsViews/PaginationButton.qml",
+                       "InfosView 1.0 InfosViews/InfosView.qml",
+                       "InfosButton 1.0 InfosViews/InfosButton.ui.qml",
+                       "SettingsView 1.0 SettingsViews/SettingsView.qml",
+                       "VentilationListHeader 1.0 VentilationsViews/VentilationListHeader.qml",
+                       "VentilationCardItem 1.0 VentilationsViews/VentilationCardItem.qml"};
     QTest::newRow("Brindock") << ":/Brindock/qmldir"
                               << QStringList{"module Brindock",
                                              "linktarget Brindockplugin",

@@ -1,3 +1,6 @@
+#include "standindokmanager.h"
+#include "standintalvik.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPointer>
@@ -47,25 +50,6 @@ QQuickItem *findItemOfClass(QQuickWindow *window, const char *className)
 
 } // namespace
 
-// Stands in for the controller: records the calls the main window makes.
-class ControllerProbe : public QObject
-{
-    Q_OBJECT
-
-public slots:
-    void init()
-    {
-        ++initCalls;
-        splashVisibleAtInit = visibleWindow(Qt::SplashScreen) != nullptr;
-    }
-    void close() { ++closeCalls; }
-
-public:
-    int initCalls = 0;
-    int closeCalls = 0;
-    bool splashVisibleAtInit = false;
-};
-
 class TestStartSequence : public QObject
 {
     Q_OBJECT
@@ -80,11 +64,15 @@ private slots:
     void constants();
 
 private:
-    void prepare(QQmlApplicationEngine &engine, ControllerProbe &controller)
+    void prepare(QQmlApplicationEngine &engine)
     {
         engine.addImportPath(":/");
+        engine.rootContext()->setContextProperty("talvik", &talvik);
         engine.rootContext()->setContextProperty("dokManager", &controller);
     }
+
+    StandInTalvik talvik;
+    StandInDokManager controller;
 };
 
 void TestStartSequence::initTestCase()
@@ -96,9 +84,13 @@ void TestStartSequence::initTestCase()
 
 void TestStartSequence::splashThenMainWindow()
 {
-    ControllerProbe controller;
+    bool splashVisibleAtInit = false;
+    connect(&controller, &CallRecorder::called, this, [&](const QString &name) {
+        if (name == QLatin1String("init"))
+            splashVisibleAtInit = visibleWindow(Qt::SplashScreen) != nullptr;
+    });
     QQmlApplicationEngine engine;
-    prepare(engine, controller);
+    prepare(engine);
     QTest::failOnWarning(QRegularExpression(".*"));
     engine.load(QUrl::fromLocalFile(MAIN_QML));
     QCOMPARE(engine.rootObjects().size(), 1);
@@ -118,14 +110,14 @@ void TestStartSequence::splashThenMainWindow()
     QCOMPARE(picture->property("status").toInt(), 1); // Image.Ready
     QCOMPARE(picture->property("sourceSize").toSize(), QSize(1250, 1668));
     QTRY_COMPARE_WITH_TIMEOUT(picture->size(), QSizeF(567, 756), windowTimeout);
-    QCOMPARE(controller.initCalls, 0);
+    QCOMPARE(controller.callCount("init"), 0);
 
     // Two seconds later the main window is built; it starts the controller
     // while the splash is still shown, then the two switch.
     QTest::ignoreMessage(QtDebugMsg, "800 and 1280");
     QTest::ignoreMessage(QtDebugMsg, "800 and 1280");
-    QTRY_COMPARE_WITH_TIMEOUT(controller.initCalls, 1, windowTimeout);
-    QVERIFY(controller.splashVisibleAtInit);
+    QTRY_COMPARE_WITH_TIMEOUT(controller.callCount("init"), 1, windowTimeout);
+    QVERIFY(splashVisibleAtInit);
     QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), windowTimeout);
 
     QQuickWindow *main = visibleWindow(Qt::Window);
@@ -135,18 +127,17 @@ void TestStartSequence::splashThenMainWindow()
     QCOMPARE(main->size(), QSize(1280, 800));
     QCOMPARE(main->minimumSize(), QSize(1280, 800));
     QCOMPARE(main->property("appWindow").value<QObject *>(), main);
-    QCOMPARE(controller.initCalls, 1);
-    QCOMPARE(controller.closeCalls, 0);
+    QCOMPARE(controller.callCount("init"), 1);
+    QCOMPARE(controller.callCount("close"), 0);
 
     main->close();
-    QCOMPARE(controller.closeCalls, 1);
+    QCOMPARE(controller.callCount("close"), 1);
 }
 
 void TestStartSequence::constants()
 {
-    ControllerProbe controller;
     QQmlApplicationEngine engine;
-    prepare(engine, controller);
+    prepare(engine);
     QQmlComponent component(&engine);
     component.setData(
         "import QtQuick\nimport Brindock\nQtObject { property QtObject constants: Constants }\n",

@@ -1,0 +1,6 @@
+import QtQuick
+import Brindock
+
+Item {
+    id: infosView
+}

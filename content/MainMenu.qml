@@ -1,0 +1,8 @@
+import QtQuick
+import Brindock
+
+Item {
+    id: mainMenu
+
+    property var mainMenuId
+}

@@ -1,0 +1,51 @@
+#include "quicktestsetup.h"
+
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickStyle>
+
+QString TestEnvironment::styleName() const
+{
+    return QQuickStyle::name();
+}
+
+void TestEnvironment::openUrl(const QUrl &url)
+{
+    urls.append(url.toString());
+    emit urlOpened(url.toString());
+}
+
+QuickTestSetup::QuickTestSetup()
+{
+    // The program's own controls configuration: Material, light.
+    qputenv("QT_QUICK_CONTROLS_CONF", ":/qtquickcontrols2.conf");
+    qputenv("QT_FONT_DPI", "96");
+    qputenv("QT_SCALE_FACTOR", "1");
+}
+
+void QuickTestSetup::applicationAvailable()
+{
+    const int id = QFontDatabase::addApplicationFont(":/content/fonts/_H_HelveticaNeueInterface.ttf");
+    if (id == -1)
+        qFatal("Failed to load font");
+    QGuiApplication::setFont(QFont(QFontDatabase::applicationFontFamilies(id).first()));
+    for (const char *scheme : {"http", "https", "file"})
+        QDesktopServices::setUrlHandler(scheme, &environment, "openUrl");
+}
+
+void QuickTestSetup::qmlEngineAvailable(QQmlEngine *engine)
+{
+    engine->addImportPath(":/");
+    engine->rootContext()->setContextProperty("talvik", &talvik);
+    engine->rootContext()->setContextProperty("dokManager", &dokManager);
+    engine->rootContext()->setContextProperty("testEnvironment", &environment);
+}
+
+void QuickTestSetup::cleanupTestCase()
+{
+    for (const char *scheme : {"http", "https", "file"})
+        QDesktopServices::unsetUrlHandler(scheme);
+}
