@@ -20,4 +20,12 @@ Window {
 
     Component.onCompleted: dokManager.init()
     onClosing: dokManager.close()
+
+    Screen01 {
+        id: mainScreen
+    }
+
+    DiagnosticDialog {
+        id: diagnosticDialog
+    }
 }
