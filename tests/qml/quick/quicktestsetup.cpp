@@ -7,6 +7,38 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 
+namespace {
+
+QStringList capturedLines;
+QtMessageHandler previousHandler = nullptr;
+bool handlerInstalled = false;
+
+void captureDebugLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg)
+        capturedLines.append(message);
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
+
+QStringList TestEnvironment::logLines() const
+{
+    return capturedLines;
+}
+
+// Qt Test installs its own handler when the tests start; ours goes in front of it at the first
+// clearLog().
+void TestEnvironment::clearLog()
+{
+    if (!handlerInstalled) {
+        previousHandler = qInstallMessageHandler(captureDebugLines);
+        handlerInstalled = true;
+    }
+    capturedLines.clear();
+}
+
 QString TestEnvironment::styleName() const
 {
     return QQuickStyle::name();

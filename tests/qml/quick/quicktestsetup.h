@@ -10,12 +10,14 @@
 class QQmlEngine;
 
 // What the Qt Quick tests see besides the modules: the stand-ins as `talvik` and `dokManager`,
-// and `testEnvironment` with the URLs handed to Qt.openUrlExternally.
+// and `testEnvironment` with the URLs handed to Qt.openUrlExternally and the debug lines written
+// since the last clearLog() (call it before the lines a test checks).
 class TestEnvironment : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QStringList openedUrls READ openedUrls NOTIFY urlOpened)
     Q_PROPERTY(QString styleName READ styleName CONSTANT)
+    Q_PROPERTY(QStringList logLines READ logLines)
 
 public:
     using QObject::QObject;
@@ -23,6 +25,8 @@ public:
     QStringList openedUrls() const { return urls; }
     QString styleName() const;
     Q_INVOKABLE void clearOpenedUrls() { urls.clear(); }
+    QStringList logLines() const;
+    Q_INVOKABLE void clearLog();
 
 signals:
     void urlOpened(const QString &url);

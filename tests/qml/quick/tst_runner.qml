@@ -50,4 +50,11 @@ TestCase {
         Qt.openUrlExternally("file:///tmp/export")
         compare(testEnvironment.openedUrls, ["https://velmora.example/faq-en/", "file:///tmp/export"])
     }
+
+    function test_debugLinesAreCaptured() {
+        testEnvironment.clearLog()
+        console.log("first line")
+        console.log("second " + 2)
+        compare(testEnvironment.logLines, ["first line", "second 2"])
+    }
 }
