@@ -1,6 +1,115 @@
 import QtQuick
+import QtQuick.Controls
 import Brindock
 
+// Lower part of the side menu: the connection state and identity of the device, and Download.
 Item {
     id: deviceBox
+
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+
+    Rectangle {
+        id: deviceBackdrop
+        objectName: "deviceBackdrop"
+
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: deviceBox.width - 10
+        height: 0.26 * deviceBox.height - 10
+        color: Constants.backgroundColor
+    }
+
+    GroupBox {
+        id: deviceGroupBox
+        objectName: "deviceGroupBox"
+
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 5
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: deviceBackdrop.width
+        height: deviceBackdrop.height
+        title: qsTr("Device")
+        font.pointSize: 12
+
+        Column {
+            anchors.fill: parent
+            spacing: 10
+
+            // Device texts are shown as received, never as markup.
+            Text {
+                id: statusText
+                objectName: "statusText"
+
+                text: "Status: Pending"
+                textFormat: Text.PlainText
+                font: Constants.font
+                color: "black"
+
+                Connections {
+                    target: talvik
+                    function onDeviceDiscovered() {
+                        statusText.text = "Status: Connected"
+                    }
+                    function onConnectionLost() {
+                        statusText.text = "Status: Pending"
+                    }
+                }
+            }
+
+            Text {
+                id: nameText
+                objectName: "nameText"
+
+                text: "Serial Number: None"
+                textFormat: Text.PlainText
+                font: Constants.font
+                color: "black"
+
+                Connections {
+                    target: talvik
+                    function onReceivedDeviceSerialNumber(serialNumber) {
+                        nameText.text = "Serial Number: " + serialNumber
+                    }
+                    function onConnectionLost() {
+                        nameText.text = "Serial Number: None"
+                    }
+                }
+            }
+
+            Text {
+                id: versionText
+                objectName: "versionText"
+
+                text: "Version: None"
+                textFormat: Text.PlainText
+                font: Constants.font
+                color: "black"
+
+                Connections {
+                    target: talvik
+                    function onReceivedDeviceVersion(versionName) {
+                        versionText.text = "Version: " + versionName
+                    }
+                    function onConnectionLost() {
+                        versionText.text = "Version: None"
+                    }
+                }
+            }
+
+            MainMenuButton {
+                id: downloadButton
+                objectName: "downloadButton"
+
+                function functionOnClicked() {
+                    talvik.extractVentilations()
+                }
+
+                height: 60
+                labelButton: "Download"
+                buttonColor: "#009933"
+                iconPath: "images/download_icon.png"
+            }
+        }
+    }
 }

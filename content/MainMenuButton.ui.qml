@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Brindock
 
+// Every instance declares functionOnClicked(); a click calls it.
 Button {
     id: control
 
@@ -10,5 +11,69 @@ Button {
     property string buttonColor: Constants.secondary
     property string textColor: "white"
 
+    anchors.left: parent ? parent.left : undefined
+    anchors.right: parent ? parent.right : undefined
     text: labelButton
+
+    onClicked: control.functionOnClicked()
+
+    background: Rectangle {
+        id: buttonBackground
+        objectName: "buttonBackground"
+
+        radius: 10
+        opacity: control.enabled ? 1 : 0.3
+        color: control.buttonColor
+        border.color: Constants.secondary
+
+        states: [
+            State {
+                name: "normal"
+                when: !control.down
+
+                PropertyChanges {
+                    target: buttonBackground
+                    color: control.buttonColor
+                    border.color: Constants.secondary
+                }
+            },
+            State {
+                name: "down"
+                when: control.down
+
+                PropertyChanges {
+                    target: buttonBackground
+                    color: Constants.secondary_clicked
+                    border.color: Constants.secondary_clicked
+                }
+            }
+        ]
+    }
+
+    contentItem: Item {
+        Text {
+            id: textItem
+            objectName: "textItem"
+
+            anchors.fill: parent
+            text: control.text
+            color: control.textColor
+            font: Constants.fontMenu
+            fontSizeMode: Text.Fit
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+
+        Image {
+            id: iconImage
+            objectName: "iconImage"
+
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 35
+            height: 35
+            source: control.iconPath
+            fillMode: Image.PreserveAspectFit
+        }
+    }
 }

@@ -1,6 +1,82 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import content
 import Brindock
 
 Item {
     id: settingsView
+
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+
+    Column {
+        id: column
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.topMargin: 100
+        spacing: 10
+
+        // Reads the stored setting each time the screen is shown; unchecked while hidden.
+        // Only a click stores: hiding the screen flips the binding, not the setting.
+        Switch {
+            id: switch1
+            objectName: "switch1"
+
+            anchors.horizontalCenter: parent.horizontalCenter
+            height: 80
+            text: qsTr("Auto extract ventilations at connexion")
+            font: Constants.font
+            Material.accent: "#416b66"
+            checked: visible ? dokManager.getAutoExtract() : false
+
+            onClicked: {
+                console.log("onCheckedChanged : " + checked)
+                dokManager.setAutoExtract(checked ? true : false)
+            }
+        }
+
+        InfosButton {
+            id: updateButton
+            objectName: "updateButton"
+
+            function functionOnClicked() {
+                appWindow.showUpdateDialog()
+            }
+
+            height: 80
+            enabled: false
+            labelButton: "Velmora update"
+            iconPath: "../images/update.png"
+        }
+
+        InfosButton {
+            id: diagnosticButton
+            objectName: "diagnosticButton"
+
+            function functionOnClicked() {
+                appWindow.showDiagnosticDialog()
+            }
+
+            height: 80
+            enabled: false
+            labelButton: "Velmora Mode"
+            iconPath: "../images/diagnostic.png"
+        }
+    }
+
+    // Acts while hidden too, so the buttons are right whenever the screen is opened.
+    Connections {
+        target: talvik
+        function onDeviceDiscovered() {
+            updateButton.enabled = true
+            diagnosticButton.enabled = true
+        }
+        function onConnectionLost() {
+            updateButton.enabled = false
+            diagnosticButton.enabled = false
+        }
+    }
 }
