@@ -73,6 +73,54 @@ QString popupText(QObject *popup)
     return popup ? popup->property("text").toString() : QString();
 }
 
+// Key presses for each character, as a person types.
+void typeText(QQuickWindow *window, const QString &text)
+{
+    for (const QChar character : text)
+        QTest::keyClick(window, character.toLatin1());
+}
+
+// The folder dialog with that title, while it is shown.
+QObject *shownFolderDialog(QQuickWindow *window, const QString &title)
+{
+    const QList<QObject *> objects = window->findChildren<QObject *>();
+    for (QObject *object : objects) {
+        if (object->inherits("QQuickFolderDialog") && object->property("title").toString() == title &&
+            object->property("visible").toBool())
+            return object;
+    }
+    return nullptr;
+}
+
+// Chooses the folder in the shown folder dialog and accepts it, as its Open button does.
+bool chooseFolder(QQuickWindow *window, const QString &title, const QString &folder)
+{
+    if (!QTest::qWaitFor([&] { return shownFolderDialog(window, title) != nullptr; }, 10000))
+        return false;
+    QObject *dialog = shownFolderDialog(window, title);
+    dialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
+    return QMetaObject::invokeMethod(dialog, "accept");
+}
+
+// A firmware package folder whose image starts with the given version text.
+QString makePackage(const QString &folder, const QByteArray &imageVersion, bool withSignature = true)
+{
+    QDir().mkpath(folder);
+    const QByteArray image = imageVersion + QByteArray(5000, '\x11');
+    QFile bin(folder + "/qln-wqx.bin");
+    bin.open(QIODevice::WriteOnly);
+    bin.write(image);
+    QFile hashFile(folder + "/qln-wqx.hash");
+    hashFile.open(QIODevice::WriteOnly);
+    hashFile.write(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex() + "  qln-wqx.bin\n");
+    if (withSignature) {
+        QFile sign(folder + "/qln-wqx.sign");
+        sign.open(QIODevice::WriteOnly);
+        sign.write(QByteArray(64, '\x5A').toHex() + "\n");
+    }
+    return folder;
+}
+
 } // namespace
 
 class TestJourneys : public QObject
@@ -89,9 +137,16 @@ private slots:
 
     void firstStartThenPlugIn();
     void downloadWithTheDownloadButton();
+    void autoExtractOnPlugIn();
+    void deleteWithConfirmation();
+    void firmwareUpdateFromAFolder();
+    void deviceModeSwitch();
     void closingTheWindowEndsTheProgram();
 
 private:
+    void clickButton(QQuickItem *root, const QString &label);
+    void closeMessage(const QString &title);
+    void download(int expectedCount);
     void plugInDevice(int ventilations);
     QQuickWindow *startProgram();
     bool waitForPopup(const QString &title, int timeoutMs = deviceTimeoutMs);
@@ -145,6 +200,35 @@ QQuickWindow *TestJourneys::startProgram()
 bool TestJourneys::waitForPopup(const QString &title, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return openPopup(program->mainWindow(), title) != nullptr; }, timeoutMs);
+}
+
+void TestJourneys::clickButton(QQuickItem *root, const QString &label)
+{
+    QQuickItem *target = button(root, label);
+    QVERIFY2(target, qPrintable("no button " + label));
+    QVERIFY2(target->isEnabled(), qPrintable("disabled: " + label));
+    click(target);
+}
+
+void TestJourneys::closeMessage(const QString &title)
+{
+    QObject *popup = openPopup(program->mainWindow(), title);
+    QVERIFY2(popup, qPrintable(title));
+    clickButton(popupItem(popup), "OK");
+    QTRY_VERIFY(!openPopup(program->mainWindow(), title));
+}
+
+// Downloads with the Download button and closes the result.
+void TestJourneys::download(int expectedCount)
+{
+    clickButton(program->mainWindow()->contentItem(), "Download");
+    const QString title = expectedCount > 0 ? "Ventilations extracted successfully" : "No ventilation extracted";
+    QVERIFY(waitForPopup(title, downloadTimeoutMs));
+    if (expectedCount > 0)
+        QCOMPARE(popupText(openPopup(program->mainWindow(), title)),
+                 QString("Number of ventilations extracted : %1.<br><b>You can now unplug the device.</b>")
+                     .arg(expectedCount));
+    closeMessage(title);
 }
 
 void TestJourneys::shoot(const QString &step)
@@ -237,6 +321,199 @@ void TestJourneys::downloadWithTheDownloadButton()
     QCOMPARE(extractions.size(), 1);
     QCOMPARE(countRows(databasePath, "ventilations"), 5);
     QCOMPARE(countRows(databasePath, "eeproms"), 2);
+}
+
+// Auto-extract switched on in the settings; the device unplugged and plugged in again with new
+// records: the download starts by itself.
+void TestJourneys::autoExtractOnPlugIn()
+{
+    plugInDevice(0);
+    QQuickWindow *window = startProgram();
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Connected"), deviceTimeoutMs);
+
+    clickButton(window->contentItem(), "Settings");
+    QQuickItem *autoExtract = button(window->contentItem(), "Auto extract ventilations at connexion");
+    QVERIFY(autoExtract);
+    QVERIFY(!autoExtract->property("checked").toBool());
+    click(autoExtract);
+    QTRY_VERIFY(autoExtract->property("checked").toBool());
+    shoot("switch-on");
+
+    QSignalSpy extractions(device.get(), &SimulatedVelmora::extractionFinished);
+    device->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Pending"), deviceTimeoutMs);
+    device->setMemory(makeDemoMemory(4));
+    QVERIFY(device->plugIn());
+    QVERIFY(waitForPopup("Ventilations extracted successfully", downloadTimeoutMs));
+    QCOMPARE(popupText(openPopup(window, "Ventilations extracted successfully")),
+             QStringLiteral("Number of ventilations extracted : 4.<br><b>You can now unplug the device.</b>"));
+    QCOMPARE(extractions.size(), 1);
+    QCOMPARE(countRows(databasePath, "ventilations"), 4);
+    shoot("extracted");
+}
+
+// Delete with confirmation, and with Cancel.
+void TestJourneys::deleteWithConfirmation()
+{
+    plugInDevice(5);
+    QQuickWindow *window = startProgram();
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Connected"), deviceTimeoutMs);
+    download(5);
+    QCOMPARE(listView(window)->property("count").toInt(), 5);
+
+    // Nothing selected: a notice, nothing deleted.
+    clickButton(window->contentItem(), "Delete");
+    QVERIFY(waitForPopup("No ventilation selected"));
+    QCOMPARE(popupText(openPopup(window, "No ventilation selected")),
+             QStringLiteral("Please select at least one ventilation to delete"));
+    closeMessage("No ventilation selected");
+
+    // The boxes of the first two rows.
+    auto rowBox = [&](int row) -> QQuickItem * {
+        QQuickItem *card = nullptr;
+        QMetaObject::invokeMethod(listView(window), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card), Q_ARG(int, row));
+        return card ? findVisible(card, [](QQuickItem *item) { return item->inherits("QQuickCheckBox"); }) : nullptr;
+    };
+    QVERIFY(rowBox(0) && rowBox(1));
+    click(rowBox(0));
+    click(rowBox(1));
+    QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 2);
+
+    clickButton(window->contentItem(), "Delete");
+    QVERIFY(waitForPopup("Ventilation deletion"));
+    QCOMPARE(popupText(openPopup(window, "Ventilation deletion")),
+             QStringLiteral("Are you sure you want to delete these 2 ventilations ?"));
+    shoot("confirmation");
+    clickButton(popupItem(openPopup(window, "Ventilation deletion")), "Cancel");
+    QTRY_VERIFY(!openPopup(window, "Ventilation deletion"));
+    QCOMPARE(countRows(databasePath, "ventilations"), 5);
+    QCOMPARE(program->controller().getVentilationNumberSelected(), 2);
+
+    clickButton(window->contentItem(), "Delete");
+    QVERIFY(waitForPopup("Ventilation deletion"));
+    clickButton(popupItem(openPopup(window, "Ventilation deletion")), "OK");
+    QTRY_COMPARE(countRows(databasePath, "ventilations"), 3);
+    QTRY_COMPARE(listView(window)->property("count").toInt(), 3);
+    QCOMPARE(program->controller().getVentilationNumberSelected(), 0);
+    shoot("deleted");
+}
+
+// Firmware update from a folder: progress to 100 % and "Update ok"; an older image asks first;
+// a folder without the signature is refused; a device that fails the exit gives "Update failed".
+void TestJourneys::firmwareUpdateFromAFolder()
+{
+    plugInDevice(0);
+    QQuickWindow *window = startProgram();
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Version: 1.2.3"), deviceTimeoutMs);
+    clickButton(window->contentItem(), "Settings");
+    const QString packages = folder->filePath("packages");
+
+    QSignalSpy updates(device.get(), &SimulatedVelmora::updateFinished);
+    clickButton(window->contentItem(), "Velmora update");
+    QVERIFY(chooseFolder(window, "Select the firmware folder", makePackage(packages + "/newer", "1.3.0.")));
+    QVERIFY(waitForPopup("Update in progress"));
+    shoot("progress");
+    QVERIFY(waitForPopup("Update ok", downloadTimeoutMs));
+    QCOMPARE(popupText(openPopup(window, "Update ok")), QStringLiteral("Update finished successfully"));
+    QVERIFY(!openPopup(window, "Update in progress"));
+    QCOMPARE(updates.size(), 1);
+    QCOMPARE(updates.first().first().toBool(), true);
+    shoot("update-ok");
+    closeMessage("Update ok");
+
+    // An older image: No sends nothing, Yes updates.
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Version: 1.2.3"), deviceTimeoutMs);
+    clickButton(window->contentItem(), "Velmora update");
+    QVERIFY(chooseFolder(window, "Select the firmware folder", makePackage(packages + "/older", "1.1.0.")));
+    QVERIFY(waitForPopup("Older version"));
+    QCOMPARE(popupText(openPopup(window, "Older version")),
+             QStringLiteral("Are you sure you want to downgrade to 1.1.0 ?"));
+    shoot("older");
+    const int requestsBefore = device->frameCount(VelmoraWire::UpdateRequest);
+    clickButton(popupItem(openPopup(window, "Older version")), "No");
+    QTRY_VERIFY(!openPopup(window, "Older version"));
+    // The next PING shows the line idle: no update request went out.
+    const int pingsBefore = device->frameCount(VelmoraWire::Ping);
+    QTRY_VERIFY_WITH_TIMEOUT(device->frameCount(VelmoraWire::Ping) > pingsBefore, deviceTimeoutMs);
+    QCOMPARE(device->frameCount(VelmoraWire::UpdateRequest), requestsBefore);
+    clickButton(window->contentItem(), "Velmora update");
+    QVERIFY(chooseFolder(window, "Select the firmware folder", packages + "/older"));
+    QVERIFY(waitForPopup("Older version"));
+    clickButton(popupItem(openPopup(window, "Older version")), "Yes");
+    QVERIFY(waitForPopup("Update ok", downloadTimeoutMs));
+    QCOMPARE(device->frameCount(VelmoraWire::UpdateRequest), requestsBefore + 1);
+    closeMessage("Update ok");
+
+    // No signature file.
+    clickButton(window->contentItem(), "Velmora update");
+    QVERIFY(chooseFolder(window, "Select the firmware folder", makePackage(packages + "/unsigned", "1.4.0.", false)));
+    QVERIFY(waitForPopup("Firmware folder not valid"));
+    QCOMPARE(popupText(openPopup(window, "Firmware folder not valid")),
+             QStringLiteral("The selected folder does not contain a valid firmware"));
+    closeMessage("Firmware folder not valid");
+
+    // The device fails the exit.
+    device->injectFault(SimulatedFault::ExitFailed);
+    clickButton(window->contentItem(), "Velmora update");
+    QVERIFY(chooseFolder(window, "Select the firmware folder", makePackage(packages + "/failing", "1.5.0.")));
+    QVERIFY(waitForPopup("Update failed", downloadTimeoutMs));
+    QCOMPARE(popupText(openPopup(window, "Update failed")),
+             QStringLiteral("Please retry, if the problem persists, please contact the support"));
+    QVERIFY(!openPopup(window, "Update in progress"));
+    shoot("update-failed");
+}
+
+// Device mode: a wrong serial number is refused; the right one sends the request and shows the
+// four steps; back to monitored mode without a check.
+void TestJourneys::deviceModeSwitch()
+{
+    plugInDevice(0);
+    QQuickWindow *window = startProgram();
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
+    clickButton(window->contentItem(), "Settings");
+    clickButton(window->contentItem(), "Velmora Mode");
+    QVERIFY(waitForPopup("Velmora Mode"));
+    QQuickItem *dialog = popupItem(openPopup(window, "Velmora Mode"));
+    QQuickItem *entry = findVisible(dialog, [](QQuickItem *item) { return item->inherits("QQuickTextField"); });
+    QVERIFY(entry);
+
+    click(entry);
+    typeText(window, "12345A678");
+    QCOMPARE(entry->property("text").toString(), QStringLiteral("12345A678"));
+    clickButton(dialog, "Ok");
+    QTRY_VERIFY(text(dialog, "The serial number written is not the same as the one expected.\nPlease try again."));
+    QVERIFY(openPopup(window, "Velmora Mode"));
+    shoot("mismatch");
+
+    QSignalSpy diagnostics(device.get(), &SimulatedVelmora::commandReceived);
+    entry->setProperty("text", QString());
+    click(entry);
+    typeText(window, "12345a678");
+    clickButton(dialog, "Ok");
+    QTRY_VERIFY(!openPopup(window, "Velmora Mode"));
+    QVERIFY(waitForPopup("Velmora mode updated"));
+    QVERIFY(text(popupItem(openPopup(window, "Velmora mode updated")),
+                 "1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if "
+                 "diagnostic mode is activated"));
+    QTRY_VERIFY_WITH_TIMEOUT(device->diagnosticMode(), deviceTimeoutMs);
+    shoot("diagnostic-sent");
+    clickButton(popupItem(openPopup(window, "Velmora mode updated")), "Ok");
+    QTRY_VERIFY(!openPopup(window, "Velmora mode updated"));
+
+    clickButton(window->contentItem(), "Velmora Mode");
+    QVERIFY(waitForPopup("Velmora Mode"));
+    dialog = popupItem(openPopup(window, "Velmora Mode"));
+    clickButton(dialog, "Disable Diagnostic");
+    clickButton(dialog, "Ok");
+    QVERIFY(waitForPopup("Velmora mode updated"));
+    QVERIFY(text(popupItem(openPopup(window, "Velmora mode updated")),
+                 "1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if "
+                 "monitored mode is activated"));
+    QTRY_VERIFY_WITH_TIMEOUT(!device->diagnosticMode(), deviceTimeoutMs);
 }
 
 // Closing the window stops the controller and ends the program's event loop with exit code 0.
