@@ -193,14 +193,50 @@ void Talvik::syncTime()
 
 void Talvik::eraseVentilationsOnDevice()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_ERASE_DATA);
+    if (isClosed())
+        return;
+    if (dumpAwaited) {
+        // The memory being downloaded has not been stored yet.
+        log(QStringLiteral("eraseVentilationsOnDevice - download under way, erase request dropped"));
+        return;
+    }
+    queueRequest(COMMAND_ERASE_DATA);
 }
 
 void Talvik::extractVentilations()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_EXTRACT_VENTILATIONS);
+    if (isClosed())
+        return;
+    if (downloadQueuedOrUnderWay()) {
+        log(QStringLiteral("extractVentilations - download already queued or under way, request dropped"));
+        return;
+    }
+    queueRequest(COMMAND_EXTRACT_VENTILATIONS);
+}
+
+bool Talvik::downloadQueuedOrUnderWay() const
+{
+    switch (stateMachine->getState()) {
+    case StateMachine::AskingToExtractVentilations:
+    case StateMachine::ExtractingVentilations:
+    case StateMachine::ErasingVentilations:
+        return true;
+    default:
+        return commandBuffer.contains(COMMAND_EXTRACT_VENTILATIONS);
+    }
+}
+
+// An erase still queued when a new download starts was asked for an earlier dump; the new
+// dump, once stored, asks for its own.
+void Talvik::dropQueuedErases()
+{
+    if (commandBuffer.removeAll(COMMAND_ERASE_DATA) > 0)
+        log(QStringLiteral("commandBufferDequeue - new download started, earlier erase request dropped"));
+}
+
+void Talvik::endAwaitedDownload()
+{
+    dumpAwaited = false;
 }
 
 void Talvik::updateRequest()
@@ -288,6 +324,8 @@ void Talvik::commandBufferDequeue()
     case COMMAND_EXTRACT_VENTILATIONS:
         log(QStringLiteral("Start timer"));
         extractionTimer->start();
+        dumpAwaited = true;
+        dropQueuedErases();
         break;
     case COMMAND_UPDATE_HASH:
         parameter = hash;
@@ -356,6 +394,8 @@ void Talvik::communicationFailed(int command)
         });
         return;
     }
+    if (command == COMMAND_EXTRACT_VENTILATIONS || command == COMMAND_EXTRACT_PACKET_ACK)
+        endAwaitedDownload();
     if (isUpdateCommand(command))
         reportUpdateFailed();
     else
@@ -384,6 +424,7 @@ void Talvik::handleReinit()
     for (int command : std::as_const(commandBuffer))
         updateDropped = updateDropped || isUpdateCommand(command);
     commandBuffer.clear();
+    endAwaitedDownload();
     // A dropped update step, or an update answer that can no longer come, would leave the
     // update without an end.
     if (updateDropped || updateAnswerAwaited())
@@ -399,6 +440,7 @@ void Talvik::handleExctractionDidNotRespond()
     if (isClosed())
         return;
     log(QStringLiteral("handleExctractionDidNotRespond"));
+    endAwaitedDownload();
     emit talvikCommunicationFailed();
     // While the device is being looked for again, Idle would hide its return.
     if (stateMachine->getState() != StateMachine::Discovering)

@@ -93,6 +93,11 @@ private:
     void reportUpdateFailed();
     void reportUpdateSuccesful();
 
+    // One download at a time, and an erase only for the dump last handed out.
+    bool downloadQueuedOrUnderWay() const;
+    void dropQueuedErases();
+    void endAwaitedDownload();
+
     bool isClosed() const;
     static bool isUpdateCommand(int command);
 
@@ -111,4 +116,6 @@ private:
     // signature answered "acked", and for the exit answer once the exit has left (Idle).
     QTimer *signatureEraseTimer;
     QTimer *exitAnswerTimer;
+    // An extraction request has left and its dump has not been handed out yet.
+    bool dumpAwaited = false;
 };

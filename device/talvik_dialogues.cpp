@@ -20,6 +20,11 @@ void log(const QString &message)
 void Talvik::handleCommandReceived(int command, const QByteArray *parameter)
 {
     log(QStringLiteral("handleCommandReceived command: ") + QString::number(command));
+    if (command == COMMAND_EXTRACT_VENTILATIONS_END && !dumpAwaited) {
+        // One extraction request gives at most one dump.
+        log(QStringLiteral("handleCommandReceived end of extraction ignored: no download awaits it"));
+        return;
+    }
     switch (command) {
     case COMMAND_PING:
     case COMMAND_EXTRACT_VENTILATIONS:
@@ -53,6 +58,7 @@ void Talvik::handleCommandReceived(int command, const QByteArray *parameter)
             stateMachine->getExtractVentilations();
         break;
     case COMMAND_EXTRACT_VENTILATIONS_END:
+        endAwaitedDownload();
         stateMachine->setIdle();
         emit ventilationsExtracted(parameter);
         break;
