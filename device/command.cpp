@@ -201,16 +201,26 @@ bool SerialPortCommand::checkCRC(QByteArray *buffer, qsizetype length, unsigned 
     return CRC8::compute(buffer->constData(), static_cast<int>(length)) == crc;
 }
 
+// Line noise before a frame is no answer: it is dropped up to the next start byte, and the
+// frame behind it is decoded as usual.
+void SerialPortCommand::dropBytesBeforeFrameStart(QByteArray *buffer)
+{
+    qsizetype start = buffer->indexOf(startByte);
+    if (start == 0)
+        return;
+    if (start < 0)
+        start = buffer->size();
+    log(QStringLiteral("decodeCommand - Bytes before the frame start dropped: ") + hex(buffer->left(start)));
+    buffer->remove(0, start);
+}
+
 int SerialPortCommand::decodeCommand(QByteArray *buffer)
 {
     log(QStringLiteral("decodeCommand - ") + hex(*buffer));
 
-    if (buffer->isEmpty() || buffer->at(0) != startByte) {
-        emit corruptedBuffer(ERROR_CORRUPTED_BUFFER);
-        buffer->clear();
-        log(QStringLiteral("decodeCommand - Unknown command, erasing buffer"));
-        return -1;
-    }
+    dropBytesBeforeFrameStart(buffer);
+    if (buffer->isEmpty())
+        return 0;
     if (buffer->size() <= 5) {
         log(QStringLiteral("decodeCommand - Data is not complete"));
         return 0;

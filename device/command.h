@@ -36,9 +36,11 @@ signals:
     void commandReceived(int command, const QByteArray *parameter);
     void commandReceivedStr(int command, QString parameter);
     void decodeError(int errorType);
+    // Not emitted any more: bytes before a frame start are dropped, not reported.
     void corruptedBuffer(int errorType = 2);
 
 private:
+    void dropBytesBeforeFrameStart(QByteArray *buffer);
     void handleAnswer(unsigned char wireCode, unsigned char deviceStatus, const QByteArray &payload);
     void emitVersion(const QByteArray &payload);
     void emitSerialNumber(const QByteArray &payload);

@@ -52,9 +52,18 @@ enum class Click {
     OnEraseRequest, // the erase has reached the device
 };
 
+// The device's answer that a stray byte comes before or after.
+enum class Answer {
+    ExtractionAcknowledgement,
+    FirstPacket,
+    SecondPacket,
+    EndFrame,
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Click)
+Q_DECLARE_METATYPE(Answer)
 
 class TestStoredDownloads : public QObject
 {
@@ -66,11 +75,13 @@ private slots:
 
     void requestsStoreOnce_data();
     void requestsStoreOnce();
+    void strayByteStoresOnce_data();
+    void strayByteStoresOnce();
 
 private:
     void startProgram();
     void clickOnFrame(int wireCode, int occurrence);
-    void verifyStoredOnceAndErased();
+    void verifyStoredOnceAndErased(int ventilations = 3);
     int storedVentilationCount() const;
     QList<QByteArray> storedDumps() const;
 
@@ -138,7 +149,7 @@ void TestStoredDownloads::clickOnFrame(int wireCode, int occurrence)
     });
 }
 
-void TestStoredDownloads::verifyStoredOnceAndErased()
+void TestStoredDownloads::verifyStoredOnceAndErased(int ventilations)
 {
     QVERIFY(erased->wait(longWait));
     // A second download would leave before the next periodic PING, which is sent only while
@@ -149,10 +160,10 @@ void TestStoredDownloads::verifyStoredOnceAndErased()
     QCOMPARE(heard.count(extractRequest), 1);
     QCOMPARE(heard.count(eraseRequest), 1);
     QCOMPARE(erasing->count(), 1);
-    QCOMPARE(erasing->first().first().toInt(), 3);
+    QCOMPARE(erasing->first().first().toInt(), ventilations);
     QCOMPARE(nothingToExtract->count(), 0);
     QCOMPARE(erased->count(), 1);
-    QCOMPARE(storedVentilationCount(), 3);
+    QCOMPARE(storedVentilationCount(), ventilations);
     const QList<QByteArray> dumps = storedDumps();
     QCOMPARE(dumps.size(), 1);
     QVERIFY(dumps.first() == memory);
@@ -219,6 +230,50 @@ void TestStoredDownloads::requestsStoreOnce()
     if (second != Click::None)
         QVERIFY(log->contains("Talvik                  - extractVentilations - download already queued or "
                               "under way, request dropped"));
+}
+
+void TestStoredDownloads::strayByteStoresOnce_data()
+{
+    QTest::addColumn<int>("ventilations");
+    QTest::addColumn<SimulatedFault>("fault");
+    QTest::addColumn<Answer>("answer");
+
+    const SimulatedFault before = SimulatedFault::StrayByteBefore;
+    const SimulatedFault after = SimulatedFault::StrayByteAfter;
+    QTest::newRow("before data packet 2") << 3 << before << Answer::SecondPacket;
+    QTest::newRow("before data packet 1") << 3 << before << Answer::FirstPacket;
+    QTest::newRow("before the end frame") << 3 << before << Answer::EndFrame;
+    QTest::newRow("after the extraction acknowledgement") << 3 << after << Answer::ExtractionAcknowledgement;
+    QTest::newRow("after data packet 1") << 3 << after << Answer::FirstPacket;
+    QTest::newRow("after the end frame") << 3 << after << Answer::EndFrame;
+    QTest::newRow("40 records, before data packet 2") << 40 << before << Answer::SecondPacket;
+}
+
+void TestStoredDownloads::strayByteStoresOnce()
+{
+    QFETCH(int, ventilations);
+    QFETCH(SimulatedFault, fault);
+    QFETCH(Answer, answer);
+
+    memory = makeDemoMemory(ventilations);
+    device->setMemory(memory);
+    device->setPacketSize(256);
+    const int packets = int((memory.size() + 255) / 256);
+    QVERIFY(packets >= 2);
+    const int answersBefore = answer == Answer::EndFrame ? packets + 1 : int(answer);
+    // Armed as the extraction request arrives: its acknowledgement is the next answer.
+    connect(device, &SimulatedVelmora::commandReceived, this, [=](int code) {
+        if (code == extractRequest)
+            device->injectFault(fault, 1, answersBefore);
+    });
+    QSignalSpy discovered(talvik, &Talvik::deviceDiscovered);
+    startProgram();
+    QVERIFY(discovered.wait(longWait));
+    talvik->extractVentilations();
+    verifyStoredOnceAndErased(ventilations);
+    QCOMPARE(device->pendingFaults(fault), 0);
+    QVERIFY(
+        log->contains("SerialPortCommand       - decodeCommand - Bytes before the frame start dropped: 00"));
 }
 
 QTEST_GUILESS_MAIN(TestStoredDownloads)
