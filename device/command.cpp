@@ -1,6 +1,7 @@
 #include "command.h"
 
 #include "CRC8.h"
+#include "commandtable.h"
 #include "devicecommand.h"
 #include "serialportcommunication.h"
 
@@ -13,45 +14,6 @@ namespace {
 
 constexpr char startByte = 0x40;
 const QString tag = QStringLiteral("SerialPortCommand       - ");
-
-// Wire code sent for a command id; -1 for ids that produce no frame.
-int wireCodeOf(int command)
-{
-    switch (command) {
-    case COMMAND_VERSION:
-        return 0x70;
-    case COMMAND_PING:
-        return 0x80;
-    case COMMAND_SERIAL_NUMBER:
-        return 0x75;
-    case COMMAND_BOOT_VERSION:
-        return 0x71;
-    case COMMAND_EXTRACT_VENTILATIONS:
-        return 0xA0;
-    case COMMAND_ERASE_DATA:
-        return 0xD0;
-    case COMMAND_EXTRACT_PACKET_ACK:
-        return 0xA5;
-    case COMMAND_SYNC_TIME:
-        return 0x85;
-    case COMMAND_UPDATE_REQUEST:
-        return 0x10;
-    case COMMAND_UPDATE_HASH:
-        return 0x20;
-    case COMMAND_UPDATE_SIGNATURE:
-        return 0x15;
-    case COMMAND_UPDATE_FIRMWARE:
-        return 0x40;
-    case COMMAND_UPDATE_EXIT:
-        return 0x45;
-    case COMMAND_DIAGNOSTIC_ON:
-        return 0xE5;
-    case COMMAND_DIAGNOSTIC_OFF:
-        return 0xE5;
-    default:
-        return -1;
-    }
-}
 
 // Status byte appended for an AckType; 0 for none, -1 for an invalid type.
 int statusByteOf(int ackType)
@@ -133,20 +95,21 @@ void SerialPortCommand::sendCommand(int command, const QByteArray &parameter, in
 
     if (command == COMMAND_EXTRACT_VENTILATIONS)
         extractionBuffer.clear();
-    const int wireCode = wireCodeOf(command);
-    if (wireCode >= 0)
-        frame.append(static_cast<char>(wireCode));
+    const CommandTable::Command *row = CommandTable::find(command);
+    if (row)
+        frame.append(static_cast<char>(row->wireCode));
+    const bool withClockBytes = row && row->parameter == CommandTable::Parameter::ClockBytes;
 
     const int statusByte = statusByteOf(ackType);
     unsigned int length = static_cast<unsigned int>(parameter.size());
-    length += (command == COMMAND_SYNC_TIME) ? 8 : 1;
+    length += withClockBytes ? 8 : 1;
     if (statusByte > 0)
         length += 1;
     const auto length16 = static_cast<unsigned short>(length);
     frame.append(static_cast<char>(length16 & 0xFF));
     frame.append(static_cast<char>(length16 >> 8));
 
-    if (command == COMMAND_SYNC_TIME)
+    if (withClockBytes)
         appendTimeData(frame);
     frame.append(parameter);
 
@@ -154,7 +117,7 @@ void SerialPortCommand::sendCommand(int command, const QByteArray &parameter, in
         return;
     if (statusByte > 0)
         frame.append(static_cast<char>(statusByte));
-    if (wireCode < 0)
+    if (!row)
         return;
 
     frame.append(static_cast<char>(CRC8::compute(frame.constData(), static_cast<int>(frame.size()))));
@@ -210,7 +173,8 @@ void SerialPortCommand::dropBytesBeforeFrameStart(QByteArray *buffer)
         return;
     if (start < 0)
         start = buffer->size();
-    log(QStringLiteral("decodeCommand - Bytes before the frame start dropped: ") + hex(buffer->left(start)));
+    log(QStringLiteral("decodeCommand - Bytes before the frame start dropped: ") +
+        QString::fromLatin1(buffer->left(start).toHex()));
     buffer->remove(0, start);
 }
 

@@ -2,6 +2,7 @@
 
 #include "command.h"
 #include "command_handler.h"
+#include "commandtable.h"
 #include "serialportcommunication.h"
 #include "state_machine.h"
 
@@ -80,6 +81,8 @@ private:
     void handleExctractionDidNotRespond();
 
     void queueRequest(int command);
+    void startDownload();
+    QByteArray requestParameter(CommandTable::Parameter source) const;
     QByteArray nextFirmwarePacket() const;
     int nextFirmwarePacketSize() const;
 
