@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
+
 class QTimer;
 
 // The device driver: request queue, discovery, re-connection and the dialogues with the device.
@@ -79,6 +81,32 @@ private:
     void handleReinit();
     void commandBufferDequeue();
     void handleExctractionDidNotRespond();
+
+    // How a decoded answer is taken: the supervisor is told (stop: the response timer stops,
+    // reset: the retry budget is full again), then the answer's own step runs.
+    template <typename Argument>
+    struct AnswerRule
+    {
+        int command;
+        bool stop;
+        bool reset;
+        void (Talvik::*then)(Argument);
+    };
+    template <typename Argument, std::size_t Count>
+    void takeAnswer(const AnswerRule<Argument> (&rules)[Count], int command, Argument argument);
+
+    // The answers of the device dialogues (talvik_dialogues.cpp).
+    void handlePingAnswer(const QByteArray *);
+    void handleDataPacket(const QByteArray *);
+    void handleExtractionAccepted(const QByteArray *);
+    void handleExtractionEnd(const QByteArray *dump);
+    void handleExchangeEnd(const QByteArray *);
+    void handleUpdateRequestAnswer(const QByteArray *);
+    void handleUpdateHashAnswer(const QByteArray *);
+    void handleVersionAnswer(const QString &version);
+    void handleSerialNumberAnswer(const QString &serialNumber);
+    void handleBootVersionAnswer(const QString &);
+    void handleEraseAnswer(const QString &answer);
 
     void queueRequest(int command);
     void startDownload();
