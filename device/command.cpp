@@ -1,6 +1,7 @@
 #include "command.h"
 
 #include "CRC8.h"
+#include "answertable.h"
 #include "commandtable.h"
 #include "devicecommand.h"
 #include "serialportcommunication.h"
@@ -223,97 +224,63 @@ int SerialPortCommand::decodeCommand(QByteArray *buffer)
 void SerialPortCommand::handleAnswer(unsigned char wireCode, unsigned char deviceStatus,
                                      const QByteArray &payload)
 {
+    const AnswerTable::Answer *answer = AnswerTable::find(wireCode);
+    if (!answer) {
+        log(QStringLiteral("decodeCommand - Unknown command"));
+        return;
+    }
     const QString decodeTag = QStringLiteral("decodeCommand ");
-    const unsigned char answer = firstByte(payload);
+    log(decodeTag + QLatin1String(answer->word));
 
-    switch (wireCode) {
-    case 0x10:
-        log(decodeTag + "UPDATE_REQUEST");
-        emit commandReceived(COMMAND_UPDATE_REQUEST, nullptr);
+    switch (answer->reading) {
+    case AnswerTable::Reading::Plain:
+        emit commandReceived(answer->command, nullptr);
         break;
-    case 0x15:
-        log(decodeTag + "UPDATE_SIGNATURE");
-        if (deviceStatus == 0x25)
-            emit commandReceivedStr(COMMAND_UPDATE_SIGNATURE, QStringLiteral("erased"));
-        else if (deviceStatus == 0x15)
-            emit commandReceivedStr(COMMAND_UPDATE_SIGNATURE, QStringLiteral("acked"));
-        else
-            log(decodeTag + "UPDATE_SIGNATURE - Unknown answer 0x" + hexByte(deviceStatus));
+    case AnswerTable::Reading::Verdict:
+        emitVerdict(*answer, answer->verdictByte == AnswerTable::VerdictByte::DeviceStatus
+                                 ? deviceStatus
+                                 : firstByte(payload));
         break;
-    case 0x20:
-        log(decodeTag + "UPDATE_HASH");
-        emit commandReceived(COMMAND_UPDATE_HASH, nullptr);
-        break;
-    case 0x40:
-        log(decodeTag + "UPDATE_FIRMWARE");
-        if (answer == 0xA5)
-            emit commandReceivedStr(COMMAND_UPDATE_FIRMWARE, QStringLiteral("validated"));
-        else if (answer == 0xDC)
-            emit commandReceivedStr(COMMAND_UPDATE_FIRMWARE, QStringLiteral("acked"));
-        else
-            log(decodeTag + "UPDATE_FIRMWARE - Unknown answer 0x" + hexByte(answer));
-        break;
-    case 0x45:
-        log(decodeTag + "UPDATE_EXIT");
-        emit commandReceivedStr(COMMAND_UPDATE_EXIT,
-                                answer == 0xA5 ? QStringLiteral("updated") : QStringLiteral("failed"));
-        break;
-    case 0x70:
-        log(decodeTag + "VERSION");
+    case AnswerTable::Reading::Version:
         emitVersion(payload);
         break;
-    case 0x71: {
-        log(decodeTag + "BOOT_VERSION");
+    case AnswerTable::Reading::BootVersion: {
         const QString text = QString::fromUtf8(payload);
         log(QStringLiteral("bootloader version: ") + text);
-        emit commandReceivedStr(COMMAND_BOOT_VERSION, text);
+        emit commandReceivedStr(answer->command, text);
         break;
     }
-    case 0x75:
-        log(decodeTag + "SERIAL_NUMBER");
+    case AnswerTable::Reading::SerialNumber:
         emitSerialNumber(payload);
         break;
-    case 0x80:
-        log(decodeTag + "PING");
-        emit commandReceived(COMMAND_PING, nullptr);
-        break;
-    case 0x85:
-        log(decodeTag + "SYNC_TIME");
-        emit commandReceived(COMMAND_SYNC_TIME, nullptr);
-        break;
-    case 0xA0:
-        log(decodeTag + "extract ventilation ACK");
-        emit commandReceived(COMMAND_EXTRACT_VENTILATIONS_ACK, nullptr);
-        break;
-    case 0xA5:
-        log(decodeTag + "EXTRACT_VENTILATIONS");
+    case AnswerTable::Reading::DataPacket:
         extractionBuffer.append(payload);
-        emit commandReceived(COMMAND_EXTRACT_VENTILATIONS, nullptr);
+        emit commandReceived(answer->command, nullptr);
         break;
-    case 0xB0:
-        log(decodeTag + "EXTRACT_VENTILATIONS_END");
-        emit commandReceived(COMMAND_EXTRACT_VENTILATIONS_END, &extractionBuffer);
-        break;
-    case 0xD0:
-        log(decodeTag + "ERASE_DATA");
-        if (answer == 0xA5) {
-            log(decodeTag + "ERASE_DATA - Erased done");
-            emit commandReceivedStr(COMMAND_ERASE_DATA, QStringLiteral("erased"));
-        } else if (answer == 0xDC) {
-            log(decodeTag + "ERASE_DATA - Erased acked");
-            emit commandReceivedStr(COMMAND_ERASE_DATA, QStringLiteral("acked"));
-        } else {
-            log(decodeTag + "ERASE_DATA - Unknown answer 0x" + hexByte(answer));
-        }
-        break;
-    case 0xE5:
-        log(decodeTag + "DIAGNOSTIC");
-        emit commandReceived(COMMAND_DIAGNOSTIC_ON, nullptr);
-        break;
-    default:
-        log(QStringLiteral("decodeCommand - Unknown command"));
+    case AnswerTable::Reading::DumpEnd:
+        emit commandReceived(answer->command, &extractionBuffer);
         break;
     }
+}
+
+void SerialPortCommand::emitVerdict(const AnswerTable::Answer &answer, unsigned char value)
+{
+    const QString wordTag =
+        QStringLiteral("decodeCommand ") + QLatin1String(answer.word) + QStringLiteral(" - ");
+    for (const AnswerTable::Verdict &verdict : answer.verdicts) {
+        if (!verdict.text)
+            break;
+        if (verdict.value != value)
+            continue;
+        if (verdict.logLine)
+            log(wordTag + QLatin1String(verdict.logLine));
+        emit commandReceivedStr(answer.command, QLatin1String(verdict.text));
+        return;
+    }
+    if (answer.otherwise)
+        emit commandReceivedStr(answer.command, QLatin1String(answer.otherwise));
+    else
+        log(wordTag + QStringLiteral("Unknown answer 0x") + hexByte(value));
 }
 
 void SerialPortCommand::emitVersion(const QByteArray &payload)

@@ -6,6 +6,9 @@
 #include <QString>
 
 class SerialPortCommunication;
+namespace AnswerTable {
+struct Answer;
+}
 
 // The frame codec: builds host frames and decodes the device's answers.
 class SerialPortCommand : public QObject
@@ -42,6 +45,7 @@ signals:
 private:
     void dropBytesBeforeFrameStart(QByteArray *buffer);
     void handleAnswer(unsigned char wireCode, unsigned char deviceStatus, const QByteArray &payload);
+    void emitVerdict(const AnswerTable::Answer &answer, unsigned char value);
     void emitVersion(const QByteArray &payload);
     void emitSerialNumber(const QByteArray &payload);
 
