@@ -305,8 +305,14 @@ Window {
         modal: true
         closePolicy: Popup.NoAutoClose
         title: "Dowloading ventilations in progress ..."
+        // The frame lies just outside the title, whose own background would hide it.
+        topInset: -1
+        leftInset: -1
+        rightInset: -1
+        bottomInset: -1
         background: Rectangle {
             color: "white"
+            border.color: "#c8c8c8"
         }
 
         Label {
@@ -322,8 +328,14 @@ Window {
         modal: true
         closePolicy: Popup.NoAutoClose
         title: "Update in progress"
+        // The frame lies just outside the title, whose own background would hide it.
+        topInset: -1
+        leftInset: -1
+        rightInset: -1
+        bottomInset: -1
         background: Rectangle {
             color: "white"
+            border.color: "#c8c8c8"
         }
 
         Column {
@@ -383,8 +395,14 @@ Window {
         modal: false
         closePolicy: Popup.NoAutoClose
         title: qsTr("Velmora mode updated")
+        // The frame lies just outside the title, whose own background would hide it.
+        topInset: -1
+        leftInset: -1
+        rightInset: -1
+        bottomInset: -1
         background: Rectangle {
             color: "white"
+            border.color: "#c8c8c8"
         }
 
         Column {
@@ -411,8 +429,14 @@ Window {
         modal: false
         closePolicy: Popup.NoAutoClose
         title: qsTr("Velmora mode updated")
+        // The frame lies just outside the title, whose own background would hide it.
+        topInset: -1
+        leftInset: -1
+        rightInset: -1
+        bottomInset: -1
         background: Rectangle {
             color: "white"
+            border.color: "#c8c8c8"
         }
 
         Column {

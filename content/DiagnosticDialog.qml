@@ -28,8 +28,14 @@ Item {
         modal: false
         closePolicy: Popup.NoAutoClose
         title: "Velmora Mode"
+        // The frame lies just outside the title, whose own background would hide it.
+        topInset: -1
+        leftInset: -1
+        rightInset: -1
+        bottomInset: -1
         background: Rectangle {
             color: "white"
+            border.color: "#c8c8c8"
         }
 
         onOpened: textFieldId.readOnly = false
@@ -70,6 +76,11 @@ Item {
                 property string customPlaceholderText: "X".repeat(confirmationTextId.serialNumber.length)
 
                 width: 250
+                leftPadding: 8
+                rightPadding: 8
+                topPadding: 0
+                bottomPadding: 0
+                verticalAlignment: TextInput.AlignVCenter
                 maximumLength: confirmationTextId.serialNumber.length
                 cursorVisible: true
                 selectionColor: "#416b66"
