@@ -107,7 +107,7 @@ Window {
         }
 
         function onTalvikCommunicationFailed() {
-            if (erasingVentilationsDialog.opened)
+            if (erasingVentilationsDialog.visible)
                 erasingVentilationsDialog.close()
             messageDialogLastOperationFailed.open()
         }

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 
 // A TestCase with the tools the dialog tests share: finding the buttons of an open toolkit dialog
-// and clicking them once its opening transition has ended.
+// and clicking them once they are laid out.
 TestCase {
     // The first visible button with that text below the item (popups live in the window's
     // overlay, a child of its content item).
@@ -20,11 +20,11 @@ TestCase {
         return null
     }
 
-    // Waits until the item and its ancestors are fully shown (popups fade and scale in).
-    function waitUntilSettled(item) {
+    // Waits until the item and its ancestors are shown.
+    function waitUntilShown(item) {
         tryVerify(function () {
             for (let shown = item; shown; shown = shown.parent) {
-                if (!shown.visible || shown.opacity < 1 || shown.scale !== 1)
+                if (!shown.visible)
                     return false
             }
             return true
@@ -48,7 +48,7 @@ TestCase {
             button = visibleButton(windowRoot, text)
             return button !== null
         }, 5000, "a visible button \"" + text + "\"")
-        waitUntilSettled(button)
+        waitUntilShown(button)
         waitForRendering(button)
         tryVerify(function () { return laidOut(button) }, 5000, "the buttons are laid out")
         mouseClick(button)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtTest
 import content
 
@@ -69,7 +70,7 @@ Item {
                 talvik.receivedDeviceSerialNumber(serialNumber)
             diagnosticDialog.open()
             tryVerify(function () { return dialog.opened })
-            waitUntilSettled(entry)
+            waitUntilShown(entry)
         }
 
         function type(text) {
@@ -91,6 +92,8 @@ Item {
             compare(dialog.closePolicy, Popup.NoAutoClose)
             verify(enableOption.checked)
             verify(!disableOption.checked)
+            compareColor(enableOption.Material.accent, "#416b66")
+            compareColor(disableOption.Material.accent, "#416b66")
             verify(!entry.readOnly)
             compare(entry.width, 250)
             compare(entry.maximumLength, 6)

@@ -199,10 +199,18 @@ Item {
             compare(dokManager.calls(), [])
         }
 
-        function test_communicationFailureEndsTheDownload() {
+        function test_communicationFailureEndsTheDownload_data() {
+            return [
+                { tag: "progress shown", waitUntilOpened: true },
+                { tag: "progress still opening", waitUntilOpened: false },
+            ]
+        }
+
+        function test_communicationFailureEndsTheDownload(data) {
             const progress = dialog("erasingVentilationsDialog")
             dokManager.erasingVentilations(2)
-            tryVerify(function () { return progress.opened })
+            if (data.waitUntilOpened)
+                tryVerify(function () { return progress.opened })
             talvik.talvikCommunicationFailed()
             tryVerify(function () { return !progress.visible })
             compare(openDialogs(), ["messageDialogLastOperationFailed"])
