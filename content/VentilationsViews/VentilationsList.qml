@@ -140,10 +140,16 @@ Item {
         asktoUpdateLength(shownList.count, ventilationsPerPage)
     }
 
+    // A refresh asks for page 1 after every row: a view already showing the row at its top
+    // is left as it is.
     function showPage(pageNumber) {
         const index = (pageNumber - 1) * ventilationsPerPage
-        if (index >= 0 && index < shownList.count)
-            listView.positionViewAtIndex(index, ListView.SnapPosition)
+        if (index < 0 || index >= shownList.count)
+            return
+        const item = listView.itemAtIndex(index)
+        if (item && item.y === listView.contentY)
+            return
+        listView.positionViewAtIndex(index, ListView.SnapPosition)
     }
 
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined

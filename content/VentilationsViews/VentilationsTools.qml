@@ -35,20 +35,30 @@ Item {
         return p - 2
     }
 
+    // Runs once per row during a refresh: plain assignments, no arrays.
     function showPageNumber(pageNumber) {
         asktoChangePage(pageNumber)
-        const numbered = [button1, button2, button3, button4, button5]
-        for (const button of numbered)
-            button.selected = false
+        button1.selected = false
+        button2.selected = false
+        button3.selected = false
+        button4.selected = false
+        button5.selected = false
         const first = firstShownPage(pageNumber, numberOfPage)
-        for (let k = 0; k < numbered.length; ++k)
-            numbered[k].value = first + k
-        for (const button of numbered) {
-            if (button.value === pageNumber) {
-                button.selected = true
-                break
-            }
-        }
+        button1.value = first
+        button2.value = first + 1
+        button3.value = first + 2
+        button4.value = first + 3
+        button5.value = first + 4
+        if (button1.value === pageNumber)
+            button1.selected = true
+        else if (button2.value === pageNumber)
+            button2.selected = true
+        else if (button3.value === pageNumber)
+            button3.selected = true
+        else if (button4.value === pageNumber)
+            button4.selected = true
+        else if (button5.value === pageNumber)
+            button5.selected = true
     }
 
     anchors.left: parent ? parent.left : undefined

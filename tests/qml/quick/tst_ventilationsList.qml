@@ -115,8 +115,10 @@ Item {
             compare(dokManager.selectedIds().slice().sort(), selectedRows().sort(), message)
         }
 
-        // The cards in view, top to bottom, as their row indexes.
+        // The cards in view, top to bottom, as their row indexes, once the view has laid them out
+        // as it does before the next frame.
         function cardsInView() {
+            view.forceLayout()
             const indexes = []
             for (let i = 0; i < view.model.count; ++i) {
                 const item = view.itemAtIndex(i)
