@@ -5,7 +5,9 @@
 // "refresh" runs updateVentilations() on a screen just created (as at start-up) until the list
 // is complete and page 1 has been drawn; "steady" runs it again on a screen that already lists
 // the same rows. "floor" is a plain QML loop that appends the same rows to two ListModels and
-// writes the same log lines as the refresh it stands beside. Log lines go to stderr.
+// writes the same log lines as the refresh it stands beside. "controller" is the refresh with no
+// screen listening: the database read, the parsing, the sort and the emissions. Log lines go to
+// stderr. The summary compares the fastest run of each: the machine is shared.
 #include "database.h"
 #include "storedventilations.h"
 #include "talvik.h"
@@ -154,6 +156,14 @@ public:
         waitForFrame();
     }
 
+    // The controller's own share: the refresh with no screen listening.
+    void refreshWithoutScreen()
+    {
+        loader->setProperty("active", false);
+        manager->updateVentilations();
+        loader->setProperty("active", true);
+    }
+
     void refresh()
     {
         manager->updateVentilations();
@@ -222,11 +232,26 @@ ScreenUnderTest &screenOf(int count)
     return *screen;
 }
 
+// The fastest run of each benchmark: the machine is shared, and other work only ever slows a run.
 std::map<std::string, double> secondsPerRun;
 
-void record(benchmark::State &state, const std::string &name, double seconds, qsizetype lines)
+// Times one run and keeps the fastest.
+class FastestRun
 {
-    secondsPerRun[name] = seconds / double(state.iterations());
+public:
+    void start() { timer.start(); }
+    void stop() { fastest = std::min(fastest, double(timer.nsecsElapsed()) / 1e9); }
+    double seconds() const { return fastest; }
+
+private:
+    QElapsedTimer timer;
+    double fastest = 1e9;
+};
+
+void record(benchmark::State &state, const std::string &name, const FastestRun &run, qsizetype lines)
+{
+    secondsPerRun[name] = run.seconds();
+    state.counters["fastest_ms"] = run.seconds() * 1e3;
     state.counters["rows"] = double(state.range(0));
     state.counters["log_lines"] = double(lines);
     state.counters["rss_MB"] = double(residentKilobytes()) / 1024.0;
@@ -235,47 +260,56 @@ void record(benchmark::State &state, const std::string &name, double seconds, qs
 void refreshOfFreshScreen(benchmark::State &state)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
-    double seconds = 0;
+    FastestRun run;
     for (auto _ : state) {
         state.PauseTiming();
         s.freshScreen();
         state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
+        run.start();
         s.refresh();
-        seconds += double(timer.nsecsElapsed()) / 1e9;
+        run.stop();
     }
     s.prepareFloor(true);
-    record(state, "refresh/" + std::to_string(state.range(0)), seconds, s.lineCount);
+    record(state, "refresh/" + std::to_string(state.range(0)), run, s.lineCount);
 }
 
 void refreshOfFilledScreen(benchmark::State &state)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
     s.refresh();
-    double seconds = 0;
+    FastestRun run;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+        run.start();
         s.refresh();
-        seconds += double(timer.nsecsElapsed()) / 1e9;
+        run.stop();
     }
     s.prepareFloor(false);
-    record(state, "steady/" + std::to_string(state.range(0)), seconds, s.lineCount);
+    record(state, "steady/" + std::to_string(state.range(0)), run, s.lineCount);
+}
+
+void controllerAlone(benchmark::State &state)
+{
+    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    FastestRun run;
+    for (auto _ : state) {
+        run.start();
+        s.refreshWithoutScreen();
+        run.stop();
+    }
+    record(state, "controller/" + std::to_string(state.range(0)), run, 0);
 }
 
 void floorOf(benchmark::State &state, bool fresh)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
     s.prepareFloor(fresh);
-    double seconds = 0;
+    FastestRun run;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+        run.start();
         s.runFloor();
-        seconds += double(timer.nsecsElapsed()) / 1e9;
+        run.stop();
     }
-    record(state, std::string(fresh ? "floor/" : "steady floor/") + std::to_string(state.range(0)), seconds,
+    record(state, std::string(fresh ? "floor/" : "steady floor/") + std::to_string(state.range(0)), run,
            s.lineCount);
 }
 
@@ -295,7 +329,7 @@ void report(const char *name, int count)
     const double refresh = secondsPerRun[std::string(name) + "/" + n];
     const double floor =
         secondsPerRun[std::string(name == std::string("refresh") ? "floor" : "steady floor") + "/" + n];
-    std::printf("%-8s %6d rows: %9.1f ms, floor %9.1f ms, ratio %.2f\n", name, count, refresh * 1e3,
+    std::printf("%-10s %6d rows: fastest %8.1f ms, floor %8.1f ms, ratio %.2f\n", name, count, refresh * 1e3,
                 floor * 1e3, floor > 0 ? refresh / floor : 0.0);
 }
 
@@ -312,7 +346,11 @@ int main(int argc, char **argv)
     defaultHandler = qInstallMessageHandler(captureLine);
 
     for (int count : {1000, 10000}) {
-        const int iterations = count >= 10000 ? 3 : 10;
+        const int iterations = count >= 10000 ? 5 : 15;
+        benchmark::RegisterBenchmark("controller", controllerAlone)
+            ->Arg(count)
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("refresh", refreshOfFreshScreen)
             ->Arg(count)
             ->Iterations(iterations)
@@ -335,12 +373,15 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     screen.reset();
 
+    for (int count : {1000, 10000})
+        std::printf("%-10s %6d rows: fastest %8.1f ms\n", "controller", count,
+                    secondsPerRun["controller/" + std::to_string(count)] * 1e3);
     for (const char *name : {"refresh", "steady"}) {
         report(name, 1000);
         report(name, 10000);
         const std::string key = std::string(name) + "/";
         const double growth = secondsPerRun[key + "10000"] / secondsPerRun[key + "1000"];
-        std::printf("%-8s growth from 1,000 to 10,000 rows: x%.1f\n", name, growth);
+        std::printf("%-10s growth from 1,000 to 10,000 rows: x%.1f\n", name, growth);
     }
     return 0;
 }

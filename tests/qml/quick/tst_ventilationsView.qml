@@ -126,6 +126,30 @@ Item {
             verifyRefreshed(30)
         }
 
+        // A rebuild writes "i = 0" first; the rows of a refresh come in without one.
+        function rebuildsDuring(work) {
+            testEnvironment.clearLog()
+            work()
+            return testEnvironment.logLines.filter(line => line === "i = 0").length
+        }
+
+        function test_rebuildsOfRepeatedRefreshes() {
+            // The first refresh replaces both lists: two rebuilds of the new rows.
+            compare(rebuildsDuring(() => refresh(5)), 2)
+            // The reset drops the two "All" choices (two rebuilds of the old rows); the lists are
+            // the same, so they stay unchosen and show "All".
+            compare(rebuildsDuring(() => refresh(5)), 2)
+            compare(combo("comboBoxDateFilter").currentIndex, -1)
+            // Nothing chosen, nothing replaced: no rebuild.
+            compare(rebuildsDuring(() => refresh(5)), 0)
+            verifyRefreshed(5)
+            // One row: other dates and devices, each list chosen at "All" again.
+            compare(rebuildsDuring(() => refresh(1)), 2)
+            compare(combo("comboBoxDateFilter").currentIndex, 0)
+            compare(combo("comboBoxDeviceFilter").currentIndex, 0)
+            verifyRefreshed(1)
+        }
+
         function test_pickedFiltersCombine() {
             refresh(20)
             mouseClick(findChild(view, "selectAllBox"))
