@@ -514,10 +514,16 @@ Item {
             compare(app.minimumWidth, 1280)
             compare(app.minimumHeight, 800)
             compare(app.appWindow, app)
+            verify(app.visible)
+            const screen = findChild(app, "mainScreen")
+            verify(screen)
             app.width = 1400
             tryCompare(testEnvironment, "logLines", ["800 and 1400"])
             app.height = 900
             tryCompare(testEnvironment, "logLines", ["800 and 1400", "900 and 1400"])
+            // The screen layout fills the window.
+            tryCompare(screen, "width", 1400)
+            tryCompare(screen, "height", 900)
         }
 
         function test_controllerFollowsTheWindow() {
