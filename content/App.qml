@@ -1,4 +1,6 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
 import Brindock
 
 Window {
@@ -21,11 +23,436 @@ Window {
     Component.onCompleted: dokManager.init()
     onClosing: dokManager.close()
 
+    // A text from outside the program (a folder name, a version read from a firmware image) shown
+    // inside a message text: markup characters in it are shown as they are.
+    function asPlainText(value) {
+        const text = String(value)
+        if (text.indexOf("<") === -1 && text.indexOf("&") === -1)
+            return text
+        return "<span>" + text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                + "</span>"
+    }
+
+    function sendAskToExportVentilation() {
+        if (dokManager.getVentilationNumberSelected() > 0) {
+            const lastExportPath = dokManager.getLastExportPath()
+            if (lastExportPath !== "")
+                folderDialog.currentFolder = lastExportPath
+            folderDialog.open()
+        } else {
+            messageDialogExportNoVentilationSelected.open()
+        }
+    }
+
+    function sendVentilationNumberToRemove() {
+        const selected = dokManager.getVentilationNumberSelected()
+        if (selected > 0) {
+            messageDialogConfirmDelete.nbVentilations = selected
+            messageDialogConfirmDelete.open()
+        } else {
+            messageDialogDeleteNoVentilationSelected.open()
+        }
+    }
+
+    function showUpdateDialog() {
+        folderDialogUpdate.open()
+    }
+
+    function showDiagnosticDialog() {
+        diagnosticDialog.open()
+    }
+
     Screen01 {
         id: mainScreen
+        objectName: "mainScreen"
+        anchors.fill: parent
     }
 
     DiagnosticDialog {
         id: diagnosticDialog
+    }
+
+    Connections {
+        target: dokManager
+
+        function onErasingVentilations(numberOfVentilations) {
+            console.log("onErasingVentilations " + numberOfVentilations)
+            erasingVentilationsDialog.nbVentilations = numberOfVentilations
+            erasingVentilationsDialog.open()
+        }
+
+        function onNoVentilationToExtract() {
+            console.log("onNoVentilationToExtract")
+            messageDialog.nbVentilations = 0
+            messageDialog.open()
+        }
+
+        function onOlderVersion(version, path) {
+            messageDialogAskUserDowngrade.newVersion = version
+            messageDialogAskUserDowngrade.selectedFolder = path
+            messageDialogAskUserDowngrade.open()
+        }
+
+        function onBadFirmwareFolder() {
+            badFirmwareFolder.open()
+        }
+    }
+
+    Connections {
+        target: talvik
+
+        function onVentilationsExtractedEnd() {
+            messageDialog.nbVentilations = erasingVentilationsDialog.nbVentilations
+            erasingVentilationsDialog.close()
+            messageDialog.open()
+        }
+
+        function onTalvikCommunicationFailed() {
+            if (erasingVentilationsDialog.visible)
+                erasingVentilationsDialog.close()
+            messageDialogLastOperationFailed.open()
+        }
+
+        function onStartUpdate() {
+            updateDialogProgressBar.value = 0
+            updateDialog.open()
+        }
+
+        function onUpdateProgress(progress) {
+            updateDialogProgressBar.value = progress
+        }
+
+        function onUpdateFailed() {
+            updateDialog.close()
+            messageDialogUpdateFailed.open()
+        }
+
+        function onUpdateSuccesful() {
+            updateDialog.close()
+            messageDialogUpdateSuccess.open()
+        }
+
+        function onEnablingDiagnosticModeSent() {
+            console.log("onEnablingDiagnosticModeSent")
+            messageDialogEnablingDiagnosticModeSent.open()
+        }
+
+        function onDisablingDiagnosticModeSent() {
+            console.log("onDisablingDiagnosticModeSent")
+            messageDialogDisablingDiagnosticModeSent.open()
+        }
+    }
+
+    MessageDialog {
+        id: messageDialog
+        objectName: "messageDialog"
+
+        property int nbVentilations: 0
+
+        buttons: MessageDialog.Ok
+        title: nbVentilations === 0 ? "No ventilation extracted" : "Ventilations extracted successfully"
+        text: nbVentilations === 0
+              ? "No ventilation is available on the device.<br><b>You can now unplug the device.</b>"
+              : "Number of ventilations extracted : " + nbVentilations
+                + ".<br><b>You can now unplug the device.</b>"
+    }
+
+    MessageDialog {
+        id: messageDialogConfirmDelete
+        objectName: "messageDialogConfirmDelete"
+
+        property int nbVentilations: 0
+
+        buttons: MessageDialog.Ok | MessageDialog.Cancel
+        title: "Ventilation deletion"
+        text: "Are you sure you want to delete these " + nbVentilations + " ventilations ?"
+
+        onButtonClicked: function (button, role) {
+            if (button !== MessageDialog.Ok)
+                return
+            // A refresh while the question was open empties the selection.
+            if (dokManager.getVentilationNumberSelected() === 0) {
+                messageDialogDeleteNoVentilationSelected.open()
+                return
+            }
+            dokManager.deleteVentilation()
+            window.uncheckAll()
+        }
+    }
+
+    MessageDialog {
+        id: messageDialogConfirmExtraction
+        objectName: "messageDialogConfirmExtraction"
+
+        property string pathVentilations: ""
+
+        buttons: MessageDialog.Ok | MessageDialog.Open
+        title: "Ventilations extracted"
+        text: "Ventilations are saved in " + window.asPlainText(pathVentilations)
+
+        onButtonClicked: function (button, role) {
+            if (button === MessageDialog.Open)
+                Qt.openUrlExternally(pathVentilations)
+        }
+    }
+
+    MessageDialog {
+        id: messageDialogExportNoVentilationSelected
+        objectName: "messageDialogExportNoVentilationSelected"
+        buttons: MessageDialog.Ok
+        title: "No ventilation selected"
+        text: "Please select at least one ventilation to export"
+    }
+
+    MessageDialog {
+        id: messageDialogDeleteNoVentilationSelected
+        objectName: "messageDialogDeleteNoVentilationSelected"
+        buttons: MessageDialog.Ok
+        title: "No ventilation selected"
+        text: "Please select at least one ventilation to delete"
+    }
+
+    MessageDialog {
+        id: messageDialogLastOperationFailed
+        objectName: "messageDialogLastOperationFailed"
+        buttons: MessageDialog.Ok
+        title: "Last operation failed"
+        text: "Last operation failed, please retry"
+    }
+
+    MessageDialog {
+        id: messageDialogAskUserDowngrade
+        objectName: "messageDialogAskUserDowngrade"
+
+        property string newVersion: ""
+        property string selectedFolder: ""
+
+        buttons: MessageDialog.Yes | MessageDialog.No
+        title: "Older version"
+        text: "Are you sure you want to downgrade to " + window.asPlainText(newVersion) + " ?"
+
+        onButtonClicked: function (button, role) {
+            if (button === MessageDialog.Yes)
+                dokManager.updateFirmware(selectedFolder, true)
+        }
+    }
+
+    MessageDialog {
+        id: messageDialogUpdateSuccess
+        objectName: "messageDialogUpdateSuccess"
+        buttons: MessageDialog.Ok
+        title: "Update ok"
+        text: "Update finished successfully"
+    }
+
+    MessageDialog {
+        id: messageDialogUpdateFailed
+        objectName: "messageDialogUpdateFailed"
+        buttons: MessageDialog.Ok
+        title: "Update failed"
+        text: "Please retry, if the problem persists, please contact the support"
+    }
+
+    MessageDialog {
+        id: badFirmwareFolder
+        objectName: "badFirmwareFolder"
+        buttons: MessageDialog.Ok
+        title: "Firmware folder not valid"
+        text: "The selected folder does not contain a valid firmware"
+    }
+
+    FolderDialog {
+        id: folderDialog
+        objectName: "folderDialog"
+        title: "Select the file to export to"
+
+        onAccepted: {
+            console.log("selectedFolder: " + selectedFolder)
+            // A download finishing while the dialog was open refreshes the list and empties the
+            // selection: nothing would be saved.
+            if (dokManager.getVentilationNumberSelected() === 0) {
+                messageDialogExportNoVentilationSelected.open()
+                return
+            }
+            const folder = selectedFolder.toString()
+            messageDialogConfirmExtraction.pathVentilations = folder
+            if (!dokManager.exportVentilation(folder)) {
+                messageDialogLastOperationFailed.open()
+                return
+            }
+            messageDialogConfirmExtraction.open()
+            window.uncheckAll()
+        }
+    }
+
+    FolderDialog {
+        id: folderDialogUpdate
+        objectName: "folderDialogUpdate"
+        title: "Select the firmware folder"
+
+        onAccepted: {
+            console.log("selectedFolder: " + selectedFolder)
+            dokManager.updateFirmware(selectedFolder.toString(), false)
+        }
+    }
+
+    Dialog {
+        id: erasingVentilationsDialog
+        objectName: "erasingVentilationsDialog"
+
+        property int nbVentilations: 0
+
+        anchors.centerIn: Overlay.overlay
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        title: "Dowloading ventilations in progress ..."
+        // The frame lies just outside the title, whose own background would hide it.
+        topInset: -1
+        leftInset: -1
+        rightInset: -1
+        bottomInset: -1
+        background: Rectangle {
+            color: "white"
+            border.color: "#c8c8c8"
+        }
+
+        Label {
+            text: "Please do not turn off Velmora while downloading ventilations"
+        }
+    }
+
+    Dialog {
+        id: updateDialog
+        objectName: "updateDialog"
+
+        anchors.centerIn: Overlay.overlay
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        title: "Update in progress"
+        // The frame lies just outside the title, whose own background would hide it.
+        topInset: -1
+        leftInset: -1
+        rightInset: -1
+        bottomInset: -1
+        background: Rectangle {
+            color: "white"
+            border.color: "#c8c8c8"
+        }
+
+        Column {
+            spacing: 10
+
+            Row {
+                spacing: 10
+
+                Text {
+                    objectName: "updateProgressText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: updateDialogProgressBar.value + " %"
+                }
+
+                Rectangle {
+                    width: 300
+                    height: 20
+                    border.width: 1
+                    border.color: "black"
+
+                    ProgressBar {
+                        id: updateDialogProgressBar
+                        objectName: "updateDialogProgressBar"
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        from: 0
+                        to: 100
+                        value: 0
+
+                        background: Rectangle {
+                            color: "white"
+                        }
+
+                        contentItem: Item {
+                            Rectangle {
+                                objectName: "updateProgressFill"
+                                width: 300 * updateDialogProgressBar.value / 100
+                                height: parent.height
+                                color: Constants.secondary
+                            }
+                        }
+                    }
+                }
+            }
+
+            Text {
+                text: "Please do not turn off Velmora while updating"
+            }
+        }
+    }
+
+    Dialog {
+        id: messageDialogEnablingDiagnosticModeSent
+        objectName: "messageDialogEnablingDiagnosticModeSent"
+
+        anchors.centerIn: Overlay.overlay
+        modal: false
+        closePolicy: Popup.NoAutoClose
+        title: qsTr("Velmora mode updated")
+        // The frame lies just outside the title, whose own background would hide it.
+        topInset: -1
+        leftInset: -1
+        rightInset: -1
+        bottomInset: -1
+        background: Rectangle {
+            color: "white"
+            border.color: "#c8c8c8"
+        }
+
+        Column {
+            spacing: 10
+
+            Text {
+                text: qsTr("1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if diagnostic mode is activated")
+            }
+
+            Button {
+                objectName: "okButton"
+                anchors.right: parent.right
+                text: "Ok"
+                onClicked: messageDialogEnablingDiagnosticModeSent.close()
+            }
+        }
+    }
+
+    Dialog {
+        id: messageDialogDisablingDiagnosticModeSent
+        objectName: "messageDialogDisablingDiagnosticModeSent"
+
+        anchors.centerIn: Overlay.overlay
+        modal: false
+        closePolicy: Popup.NoAutoClose
+        title: qsTr("Velmora mode updated")
+        // The frame lies just outside the title, whose own background would hide it.
+        topInset: -1
+        leftInset: -1
+        rightInset: -1
+        bottomInset: -1
+        background: Rectangle {
+            color: "white"
+            border.color: "#c8c8c8"
+        }
+
+        Column {
+            spacing: 10
+
+            Text {
+                text: qsTr("1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if monitored mode is activated")
+            }
+
+            Button {
+                objectName: "okButton"
+                anchors.right: parent.right
+                text: "Ok"
+                onClicked: messageDialogDisablingDiagnosticModeSent.close()
+            }
+        }
     }
 }

@@ -1,9 +1,185 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 
 Item {
     id: diagnosticDialogItem
 
+    anchors.centerIn: parent
+
     function open() {
+        textInput.open()
+    }
+
+    Connections {
+        target: talvik
+
+        function onReceivedDeviceSerialNumber(serialNumber) {
+            confirmationTextId.serialNumber = serialNumber
+        }
+    }
+
+    Dialog {
+        id: textInput
+        objectName: "diagnosticDialog"
+
+        width: 500
+        anchors.centerIn: Overlay.overlay
+        modal: false
+        closePolicy: Popup.NoAutoClose
+        title: "Velmora Mode"
+        // The frame lies just outside the title, whose own background would hide it.
+        topInset: -1
+        leftInset: -1
+        rightInset: -1
+        bottomInset: -1
+        background: Rectangle {
+            color: "white"
+            border.color: "#c8c8c8"
+        }
+
+        onOpened: textFieldId.readOnly = false
+
+        Column {
+            width: parent.width
+            spacing: 10
+
+            ButtonGroup {
+                id: radioGroup
+                exclusive: true
+            }
+
+            RadioButton {
+                id: enableDiagInput
+                objectName: "enableDiagInput"
+                text: "Enable Diagnostic"
+                checked: true
+                ButtonGroup.group: radioGroup
+                Material.accent: "#416b66"
+                onClicked: textFieldId.readOnly = false
+            }
+
+            Text {
+                id: confirmationTextId
+
+                // The serial number the device reported last: what the user has to type.
+                property string serialNumber: ""
+
+                text: "Enter the Velmora Serial number to confirm :"
+            }
+
+            TextField {
+                id: textFieldId
+                objectName: "textFieldId"
+
+                property color borderColor: "#FF0000"
+                property string customPlaceholderText: "X".repeat(confirmationTextId.serialNumber.length)
+
+                width: 250
+                leftPadding: 8
+                rightPadding: 8
+                topPadding: 0
+                bottomPadding: 0
+                verticalAlignment: TextInput.AlignVCenter
+                maximumLength: confirmationTextId.serialNumber.length
+                cursorVisible: true
+                selectionColor: "#416b66"
+                background: Rectangle {
+                    implicitWidth: 200
+                    implicitHeight: 40
+                    border.width: 2
+                    color: enableDiagInput.checked ? "transparent" : "#F4F4F4"
+                    border.color: enableDiagInput.checked ? textFieldId.borderColor : "#bacdcb"
+                }
+                cursorDelegate: Rectangle {
+                    objectName: "cursor"
+                    width: 2
+                    visible: textFieldId.cursorVisible
+                    color: enableDiagInput.checked ? textFieldId.borderColor : "#bacdcb"
+                }
+
+                onTextChanged: borderColor = text === confirmationTextId.serialNumber ? "#009933" : "#FF0000"
+
+                Text {
+                    objectName: "placeholder"
+                    anchors.fill: parent
+                    leftPadding: textFieldId.leftPadding
+                    rightPadding: textFieldId.rightPadding
+                    verticalAlignment: Text.AlignVCenter
+                    text: textFieldId.customPlaceholderText
+                    color: "#aaa"
+                    font: textFieldId.font
+                    visible: textFieldId.length === 0 && !textFieldId.activeFocus
+                }
+            }
+
+            Text {
+                id: badSerialNumberText
+                objectName: "badSerialNumberText"
+                width: parent.width
+                text: "The serial number written is not the same as the one expected.\nPlease try again."
+                color: "red"
+                wrapMode: Text.WordWrap
+                visible: false
+            }
+
+            RadioButton {
+                id: disableDiagInput
+                objectName: "disableDiagInput"
+                text: "Disable Diagnostic"
+                ButtonGroup.group: radioGroup
+                Material.accent: "#416b66"
+                onClicked: {
+                    textFieldId.readOnly = true
+                    textFieldId.text = ""
+                    badSerialNumberText.visible = false
+                }
+            }
+
+            Row {
+                spacing: 100
+
+                Button {
+                    objectName: "okButton"
+                    text: "Ok"
+                    onClicked: enableDiagInput.checked ? diagnosticDialogItem.confirmDiagnosticOn()
+                                                       : diagnosticDialogItem.confirmDiagnosticOff()
+                }
+
+                Button {
+                    objectName: "cancelButton"
+                    text: "Cancel"
+                    onClicked: {
+                        badSerialNumberText.visible = false
+                        enableDiagInput.checked = true
+                        textFieldId.text = ""
+                        textInput.close()
+                    }
+                }
+            }
+        }
+    }
+
+    function confirmDiagnosticOn() {
+        console.log("Serial Number written: " + textFieldId.text)
+        console.log("Serial Number expected: " + confirmationTextId.serialNumber)
+        // Before the device has reported its serial number there is nothing to compare with.
+        if (confirmationTextId.serialNumber !== "" && textFieldId.text === confirmationTextId.serialNumber) {
+            console.log("Serial Number OK !")
+            textFieldId.text = ""
+            badSerialNumberText.visible = false
+            talvik.sendDiagnosticOn()
+            textInput.close()
+        } else {
+            console.log("Bad Serial Number !")
+            badSerialNumberText.visible = true
+        }
+    }
+
+    function confirmDiagnosticOff() {
+        console.log("Disable Diagnostic")
+        talvik.sendDiagnosticOff()
+        enableDiagInput.checked = true
+        textInput.close()
     }
 }

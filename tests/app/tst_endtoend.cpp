@@ -162,13 +162,32 @@ void TestEndToEnd::discoveryAsksIdentityThenClock()
 
 void TestEndToEnd::downloadStoresErasesAndPublishes()
 {
+    QObject *window = engine->rootObjects().first();
+    QObject *progress = window->findChild<QObject *>("erasingVentilationsDialog");
+    QObject *result = window->findChild<QObject *>("messageDialog");
+    QVERIFY(progress && result);
+    QVERIFY(!result->property("visible").toBool());
+    // Connected after the window's handlers: sees the window as it is once the count arrived.
+    QObject sampler;
+    bool progressShown = false;
+    connect(manager, &TasksManager::erasingVentilations, &sampler,
+            [&] { progressShown = progress->property("visible").toBool(); });
+
     QSignalSpy erasing(manager, &TasksManager::erasingVentilations);
     QSignalSpy erased(talvik, &Talvik::ventilationsExtractedEnd);
     talvik->extractVentilations();
     QVERIFY(erasing.wait(deviceWaitMs));
     QCOMPARE(erasing.first().first().toInt(), 3);
+    QVERIFY(progressShown);
     QVERIFY(erased.size() == 1 || erased.wait(deviceWaitMs));
     QVERIFY(device.memory().isEmpty());
+
+    QTRY_VERIFY(result->property("visible").toBool());
+    QCOMPARE(result->property("title").toString(), QString("Ventilations extracted successfully"));
+    QCOMPARE(result->property("text").toString(),
+             QString("Number of ventilations extracted : 3.<br><b>You can now unplug the device.</b>"));
+    QTRY_VERIFY(!progress->property("visible").toBool());
+    QMetaObject::invokeMethod(result, "close");
 
     LogCapture quiet;
     QCOMPARE(database->getVentilations().size(), 3);

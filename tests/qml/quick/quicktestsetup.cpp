@@ -6,6 +6,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -37,6 +39,16 @@ void TestEnvironment::clearLog()
         handlerInstalled = true;
     }
     capturedLines.clear();
+}
+
+void TestEnvironment::keyClick(QObject *window, int key)
+{
+    auto *target = qobject_cast<QWindow *>(window);
+    if (!target) {
+        qWarning("keyClick: not a window");
+        return;
+    }
+    QTest::keyClick(target, Qt::Key(key));
 }
 
 QString TestEnvironment::styleName() const

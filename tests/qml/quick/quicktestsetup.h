@@ -10,8 +10,9 @@
 class QQmlEngine;
 
 // What the Qt Quick tests see besides the modules: the stand-ins as `talvik` and `dokManager`,
-// and `testEnvironment` with the URLs handed to Qt.openUrlExternally and the debug lines written
-// since the last clearLog() (call it before the lines a test checks).
+// and `testEnvironment` with the URLs handed to Qt.openUrlExternally, the debug lines written
+// since the last clearLog() (call it before the lines a test checks), and a key click sent to a
+// window of the test's own choosing (TestCase.keyClick always goes to the test's window).
 class TestEnvironment : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,7 @@ public:
     Q_INVOKABLE void clearOpenedUrls() { urls.clear(); }
     QStringList logLines() const;
     Q_INVOKABLE void clearLog();
+    Q_INVOKABLE void keyClick(QObject *window, int key);
 
 signals:
     void urlOpened(const QString &url);

@@ -1,0 +1,537 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import content
+
+// The main window against the stand-ins: which dialog each signal opens, what each button calls.
+Item {
+    id: root
+
+    Component {
+        id: appComponent
+        App {}
+    }
+
+    // An item laid over a corner of the window: a click on it shows the window is still usable.
+    Component {
+        id: cornerProbe
+        MouseArea {
+            width: 40
+            height: 40
+            z: 100
+        }
+    }
+
+    // A popup that Escape closes: shows that the Escape reached the window.
+    Component {
+        id: escapeWitness
+        Popup {
+            width: 20
+            height: 20
+            focus: true
+        }
+    }
+
+    SignalSpy {
+        id: uncheckAllSpy
+        signalName: "uncheckAll"
+    }
+
+    DialogTestCase {
+        id: testCase
+        name: "MainWindow"
+        when: windowShown
+
+        property var app: null
+
+        readonly property var dialogNames: [
+            "messageDialog", "messageDialogConfirmDelete", "messageDialogConfirmExtraction",
+            "messageDialogExportNoVentilationSelected", "messageDialogDeleteNoVentilationSelected",
+            "messageDialogLastOperationFailed", "messageDialogAskUserDowngrade",
+            "messageDialogUpdateSuccess", "messageDialogUpdateFailed", "badFirmwareFolder",
+            "folderDialog", "folderDialogUpdate", "erasingVentilationsDialog", "updateDialog",
+            "messageDialogEnablingDiagnosticModeSent", "messageDialogDisablingDiagnosticModeSent",
+            "diagnosticDialog"
+        ]
+
+        function init() {
+            failOnWarning(/.?/)
+            app = createTemporaryObject(appComponent, root)
+            verify(app)
+            waitForRendering(app.contentItem)
+            uncheckAllSpy.target = app
+            uncheckAllSpy.clear()
+            talvik.clearCalls()
+            dokManager.clearCalls()
+            dokManager.resetReturnValues()
+            dokManager.resetSelectedVentilations()
+            dokManager.clearCalls()
+            testEnvironment.clearOpenedUrls()
+            testEnvironment.clearLog()
+        }
+
+        // Escape in the dialog, after checking it closes a popup that allows it.
+        function pressEscape(dialog) {
+            const witness = createTemporaryObject(escapeWitness, app.contentItem)
+            witness.open()
+            tryVerify(function () { return witness.opened })
+            testEnvironment.keyClick(app, Qt.Key_Escape)
+            tryVerify(function () { return !witness.visible }, 5000, "Escape reaches the window")
+            dialog.forceActiveFocus()
+            verify(dialog.activeFocus)
+            testEnvironment.keyClick(app, Qt.Key_Escape)
+        }
+
+        function dialog(name) {
+            const found = findChild(app, name)
+            verify(found, name)
+            return found
+        }
+
+        function openDialogs() {
+            return dialogNames.filter(function (name) { return dialog(name).visible })
+        }
+
+        function select(ids) {
+            for (const id of ids)
+                dokManager.addVentilationId(id)
+            dokManager.clearCalls()
+        }
+
+        // Clicks a button of the dialog of that name and waits until it has closed.
+        function answer(name, buttonText) {
+            clickButton(app.contentItem, buttonText)
+            tryVerify(function () { return !dialog(name).visible }, 5000, name + " closes")
+        }
+
+        function test_signalOpensItsDialog_data() {
+            const unplug = ".<br><b>You can now unplug the device.</b>"
+            return [
+                { tag: "erasingVentilations", emit: function () { dokManager.erasingVentilations(3) },
+                  dialog: "erasingVentilationsDialog", title: "Dowloading ventilations in progress ...",
+                  texts: ["Please do not turn off Velmora while downloading ventilations"],
+                  log: ["onErasingVentilations 3"] },
+                { tag: "ventilationsExtractedEnd without download", emit: function () { talvik.ventilationsExtractedEnd() },
+                  dialog: "messageDialog", title: "No ventilation extracted",
+                  text: "No ventilation is available on the device" + unplug, log: [] },
+                { tag: "noVentilationToExtract", emit: function () { dokManager.noVentilationToExtract() },
+                  dialog: "messageDialog", title: "No ventilation extracted",
+                  text: "No ventilation is available on the device" + unplug, log: ["onNoVentilationToExtract"] },
+                { tag: "talvikCommunicationFailed", emit: function () { talvik.talvikCommunicationFailed() },
+                  dialog: "messageDialogLastOperationFailed", title: "Last operation failed",
+                  text: "Last operation failed, please retry", log: [] },
+                { tag: "olderVersion", emit: function () { dokManager.olderVersion("1.3.0", "file:///tmp/firmware") },
+                  dialog: "messageDialogAskUserDowngrade", title: "Older version",
+                  text: "Are you sure you want to downgrade to 1.3.0 ?", log: [] },
+                { tag: "badFirmwareFolder", emit: function () { dokManager.badFirmwareFolder() },
+                  dialog: "badFirmwareFolder", title: "Firmware folder not valid",
+                  text: "The selected folder does not contain a valid firmware", log: [] },
+                { tag: "startUpdate", emit: function () { talvik.startUpdate() },
+                  dialog: "updateDialog", title: "Update in progress",
+                  texts: ["0 %", "Please do not turn off Velmora while updating"], log: [] },
+                { tag: "updateFailed", emit: function () { talvik.updateFailed() },
+                  dialog: "messageDialogUpdateFailed", title: "Update failed",
+                  text: "Please retry, if the problem persists, please contact the support", log: [] },
+                { tag: "updateSuccesful", emit: function () { talvik.updateSuccesful() },
+                  dialog: "messageDialogUpdateSuccess", title: "Update ok",
+                  text: "Update finished successfully", log: [] },
+                { tag: "enablingDiagnosticModeSent", emit: function () { talvik.enablingDiagnosticModeSent() },
+                  dialog: "messageDialogEnablingDiagnosticModeSent", title: "Velmora mode updated",
+                  texts: ["1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if diagnostic mode is activated", "Ok"],
+                  log: ["onEnablingDiagnosticModeSent"] },
+                { tag: "disablingDiagnosticModeSent", emit: function () { talvik.disablingDiagnosticModeSent() },
+                  dialog: "messageDialogDisablingDiagnosticModeSent", title: "Velmora mode updated",
+                  texts: ["1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if monitored mode is activated", "Ok"],
+                  log: ["onDisablingDiagnosticModeSent"] },
+            ]
+        }
+
+        function test_signalOpensItsDialog(data) {
+            data.emit()
+            const shown = dialog(data.dialog)
+            tryVerify(function () { return shown.visible })
+            compare(openDialogs(), [data.dialog])
+            compare(shown.title, data.title)
+            if (data.text !== undefined)
+                compare(shown.text, data.text)
+            else
+                compare(textsIn(shown.contentItem), data.texts)
+            compare(testEnvironment.logLines, data.log)
+            compare(talvik.calls(), [])
+            compare(dokManager.calls(), [])
+        }
+
+        function test_downloadResultShowsTheLatestCount() {
+            const unplug = ".<br><b>You can now unplug the device.</b>"
+            const progress = dialog("erasingVentilationsDialog")
+            const result = dialog("messageDialog")
+            dokManager.erasingVentilations(3)
+            tryVerify(function () { return progress.opened })
+            verify(progress.modal)
+            talvik.ventilationsExtractedEnd()
+            tryVerify(function () { return result.visible && !progress.visible })
+            compare(result.title, "Ventilations extracted successfully")
+            compare(result.text, "Number of ventilations extracted : 3" + unplug)
+            answer("messageDialog", "OK")
+
+            dokManager.erasingVentilations(5)
+            dokManager.erasingVentilations(12)
+            talvik.ventilationsExtractedEnd()
+            tryVerify(function () { return result.visible && !progress.visible })
+            compare(result.text, "Number of ventilations extracted : 12" + unplug)
+            answer("messageDialog", "OK")
+
+            // A confirmation with no download of its own repeats the latest count.
+            talvik.ventilationsExtractedEnd()
+            tryVerify(function () { return result.visible })
+            compare(result.text, "Number of ventilations extracted : 12" + unplug)
+            answer("messageDialog", "OK")
+
+            // An empty download opens the result at once, without the progress dialog.
+            dokManager.noVentilationToExtract()
+            tryVerify(function () { return result.visible })
+            compare(openDialogs(), ["messageDialog"])
+            compare(result.title, "No ventilation extracted")
+            answer("messageDialog", "OK")
+            compare(testEnvironment.logLines, ["onErasingVentilations 3", "onErasingVentilations 5",
+                                               "onErasingVentilations 12", "onNoVentilationToExtract"])
+            compare(talvik.calls(), [])
+            compare(dokManager.calls(), [])
+        }
+
+        function test_communicationFailureEndsTheDownload_data() {
+            return [
+                { tag: "progress shown", waitUntilOpened: true },
+                { tag: "progress still opening", waitUntilOpened: false },
+            ]
+        }
+
+        function test_communicationFailureEndsTheDownload(data) {
+            const progress = dialog("erasingVentilationsDialog")
+            dokManager.erasingVentilations(2)
+            if (data.waitUntilOpened)
+                tryVerify(function () { return progress.opened })
+            talvik.talvikCommunicationFailed()
+            tryVerify(function () { return !progress.visible })
+            compare(openDialogs(), ["messageDialogLastOperationFailed"])
+            answer("messageDialogLastOperationFailed", "OK")
+            compare(openDialogs(), [])
+        }
+
+        function test_progressDialogsIgnoreEscapeAndOutsideClicks_data() {
+            return [
+                { tag: "download", dialog: "erasingVentilationsDialog",
+                  open: function () { dokManager.erasingVentilations(4) } },
+                { tag: "update", dialog: "updateDialog", open: function () { talvik.startUpdate() } },
+            ]
+        }
+
+        function test_progressDialogsIgnoreEscapeAndOutsideClicks(data) {
+            const progress = dialog(data.dialog)
+            data.open()
+            tryVerify(function () { return progress.opened })
+            pressEscape(progress)
+            mouseClick(app.contentItem, 5, 5)
+            verify(progress.visible)
+            compare(openDialogs(), [data.dialog])
+        }
+
+        function test_updateProgress() {
+            const progress = dialog("updateDialog")
+            const text = findChild(progress.contentItem, "updateProgressText")
+            const fill = findChild(progress.contentItem, "updateProgressFill")
+            talvik.startUpdate()
+            tryVerify(function () { return progress.opened })
+            verify(progress.modal)
+            compare(text.text, "0 %")
+            compare(fill.width, 0)
+            talvik.updateProgress(37)
+            compare(text.text, "37 %")
+            compare(fill.width, 111)
+            talvik.updateProgress(100)
+            compare(text.text, "100 %")
+            compare(fill.width, 300)
+            talvik.updateFailed()
+            tryVerify(function () { return !progress.visible })
+            compare(openDialogs(), ["messageDialogUpdateFailed"])
+            answer("messageDialogUpdateFailed", "OK")
+
+            // A new update starts from 0 again.
+            talvik.startUpdate()
+            tryVerify(function () { return progress.opened })
+            compare(text.text, "0 %")
+            compare(fill.width, 0)
+            talvik.updateProgress(64)
+            talvik.updateSuccesful()
+            tryVerify(function () { return !progress.visible })
+            compare(openDialogs(), ["messageDialogUpdateSuccess"])
+            answer("messageDialogUpdateSuccess", "OK")
+            compare(talvik.calls(), [])
+            compare(dokManager.calls(), [])
+        }
+
+        function test_downgradeQuestion() {
+            dokManager.olderVersion("1.3.0", "file:///tmp/first")
+            answer("messageDialogAskUserDowngrade", "No")
+            compare(dokManager.calls(), [])
+
+            dokManager.olderVersion("1.2.0", "file:///tmp/second")
+            compare(dialog("messageDialogAskUserDowngrade").text, "Are you sure you want to downgrade to 1.2.0 ?")
+            answer("messageDialogAskUserDowngrade", "Yes")
+            compare(dokManager.calls(), [{ name: "updateFirmware", arguments: ["file:///tmp/second", true] }])
+            compare(openDialogs(), [])
+        }
+
+        // A version read from a firmware image is shown as it is, even with markup characters.
+        function test_outsideTextsShowAsPlainText_data() {
+            return [
+                { tag: "tag", version: "1.0<b>2" },
+                { tag: "entity", version: "1.0&lt;2" },
+                { tag: "ampersand", version: "1.0 & 2" },
+                { tag: "plain", version: "1.0.2" },
+            ]
+        }
+
+        function test_outsideTextsShowAsPlainText(data) {
+            dokManager.olderVersion(data.version, "file:///tmp/firmware")
+            const question = dialog("messageDialogAskUserDowngrade")
+            tryVerify(function () { return question.visible })
+            const shown = createTemporaryQmlObject("import QtQuick; Text {}", testCase)
+            shown.text = question.text
+            const expected = createTemporaryQmlObject("import QtQuick; Text { textFormat: Text.PlainText }", testCase)
+            expected.text = "Are you sure you want to downgrade to " + data.version + " ?"
+            compare(shown.implicitWidth, expected.implicitWidth)
+            if (data.tag === "plain")
+                compare(question.text, expected.text)
+        }
+
+        function test_exportWithoutSelection() {
+            app.sendAskToExportVentilation()
+            const notice = dialog("messageDialogExportNoVentilationSelected")
+            tryVerify(function () { return notice.visible })
+            compare(openDialogs(), ["messageDialogExportNoVentilationSelected"])
+            compare(notice.title, "No ventilation selected")
+            compare(notice.text, "Please select at least one ventilation to export")
+            compare(dokManager.callNames(), ["getVentilationNumberSelected"])
+            answer("messageDialogExportNoVentilationSelected", "OK")
+            compare(dokManager.callNames(), ["getVentilationNumberSelected"])
+            compare(uncheckAllSpy.count, 0)
+        }
+
+        function openExportFolderDialog(lastExportPath) {
+            dokManager.setReturnValue("getLastExportPath", lastExportPath)
+            app.sendAskToExportVentilation()
+            const folderDialog = dialog("folderDialog")
+            tryVerify(function () { return folderDialog.visible })
+            compare(folderDialog.title, "Select the file to export to")
+            compare(dokManager.callNames(), ["getVentilationNumberSelected", "getLastExportPath"])
+            dokManager.clearCalls()
+            return folderDialog
+        }
+
+        function acceptFolder(folderDialog, url) {
+            folderDialog.selectedFolder = url
+            folderDialog.accept()
+            tryVerify(function () { return !folderDialog.visible })
+        }
+
+        function test_exportThenOkOrOpen_data() {
+            return [
+                { tag: "OK", button: "OK", opened: [] },
+                { tag: "Open", button: "Open", opened: ["file:///tmp"] },
+            ]
+        }
+
+        function test_exportThenOkOrOpen(data) {
+            select([4, 9])
+            const folderDialog = openExportFolderDialog("file:///tmp")
+            compare(folderDialog.currentFolder.toString(), "file:///tmp")
+            acceptFolder(folderDialog, "file:///tmp")
+            const confirmation = dialog("messageDialogConfirmExtraction")
+            tryVerify(function () { return confirmation.visible })
+            compare(confirmation.title, "Ventilations extracted")
+            compare(confirmation.text, "Ventilations are saved in file:///tmp")
+            compare(dokManager.calls(), [{ name: "getVentilationNumberSelected", arguments: [] },
+                                         { name: "exportVentilation", arguments: ["file:///tmp"] }])
+            compare(uncheckAllSpy.count, 1)
+            compare(testEnvironment.logLines, ["selectedFolder: file:///tmp"])
+            answer("messageDialogConfirmExtraction", data.button)
+            compare(testEnvironment.openedUrls, data.opened)
+            compare(dokManager.callNames(), ["getVentilationNumberSelected", "exportVentilation"])
+            compare(openDialogs(), [])
+        }
+
+        function test_exportFolderCancelled() {
+            select([4])
+            const folderDialog = openExportFolderDialog("")
+            folderDialog.reject()
+            tryVerify(function () { return !folderDialog.visible })
+            compare(openDialogs(), [])
+            compare(dokManager.calls(), [])
+            compare(dokManager.selectedIds(), [4])
+            compare(uncheckAllSpy.count, 0)
+        }
+
+        function test_exportSavedNothing_data() {
+            return [
+                { tag: "selection emptied while choosing", exportResult: true, empty: true,
+                  notice: "messageDialogExportNoVentilationSelected", calls: ["getVentilationNumberSelected"],
+                  kept: [] },
+                { tag: "export failed", exportResult: false, empty: false,
+                  notice: "messageDialogLastOperationFailed",
+                  calls: ["getVentilationNumberSelected", "exportVentilation"], kept: [2, 3] },
+            ]
+        }
+
+        function test_exportSavedNothing(data) {
+            select([2, 3])
+            const folderDialog = openExportFolderDialog("file:///tmp")
+            dokManager.setReturnValue("exportVentilation", data.exportResult)
+            if (data.empty) {
+                dokManager.resetSelectedVentilations()
+                dokManager.clearCalls()
+            }
+            acceptFolder(folderDialog, "file:///tmp")
+            const notice = dialog(data.notice)
+            tryVerify(function () { return notice.visible })
+            compare(openDialogs(), [data.notice])
+            compare(dokManager.callNames(), data.calls)
+            compare(dokManager.selectedIds(), data.kept)
+            compare(uncheckAllSpy.count, 0)
+            answer(data.notice, "OK")
+            compare(openDialogs(), [])
+        }
+
+        function test_deleteWithoutSelection() {
+            app.sendVentilationNumberToRemove()
+            const notice = dialog("messageDialogDeleteNoVentilationSelected")
+            tryVerify(function () { return notice.visible })
+            compare(openDialogs(), ["messageDialogDeleteNoVentilationSelected"])
+            compare(notice.title, "No ventilation selected")
+            compare(notice.text, "Please select at least one ventilation to delete")
+            answer("messageDialogDeleteNoVentilationSelected", "OK")
+            compare(dokManager.callNames(), ["getVentilationNumberSelected"])
+            compare(uncheckAllSpy.count, 0)
+        }
+
+        function test_deleteConfirmation_data() {
+            return [
+                { tag: "OK", button: "OK", calls: ["getVentilationNumberSelected", "deleteVentilation"],
+                  uncheckAll: 1, left: [] },
+                { tag: "Cancel", button: "Cancel", calls: [], uncheckAll: 0, left: [5, 6, 8] },
+            ]
+        }
+
+        function test_deleteConfirmation(data) {
+            select([5, 6])
+            app.sendVentilationNumberToRemove()
+            const confirmation = dialog("messageDialogConfirmDelete")
+            tryVerify(function () { return confirmation.visible })
+            compare(openDialogs(), ["messageDialogConfirmDelete"])
+            compare(confirmation.title, "Ventilation deletion")
+            compare(confirmation.text, "Are you sure you want to delete these 2 ventilations ?")
+            // The count is the one read when Delete was pressed.
+            select([8])
+            compare(confirmation.text, "Are you sure you want to delete these 2 ventilations ?")
+            answer("messageDialogConfirmDelete", data.button)
+            compare(dokManager.callNames(), data.calls)
+            compare(uncheckAllSpy.count, data.uncheckAll)
+            compare(dokManager.selectedIds(), data.left)
+            compare(openDialogs(), [])
+        }
+
+        function test_deleteAfterSelectionEmptied() {
+            select([5])
+            app.sendVentilationNumberToRemove()
+            tryVerify(function () { return dialog("messageDialogConfirmDelete").visible })
+            dokManager.resetSelectedVentilations()
+            dokManager.clearCalls()
+            answer("messageDialogConfirmDelete", "OK")
+            tryVerify(function () { return dialog("messageDialogDeleteNoVentilationSelected").visible })
+            compare(dokManager.callNames(), ["getVentilationNumberSelected"])
+            compare(uncheckAllSpy.count, 0)
+        }
+
+        function test_firmwareFolder() {
+            app.showUpdateDialog()
+            const folderDialog = dialog("folderDialogUpdate")
+            tryVerify(function () { return folderDialog.visible })
+            compare(openDialogs(), ["folderDialogUpdate"])
+            compare(folderDialog.title, "Select the firmware folder")
+            folderDialog.reject()
+            tryVerify(function () { return !folderDialog.visible })
+            compare(dokManager.calls(), [])
+
+            app.showUpdateDialog()
+            tryVerify(function () { return folderDialog.visible })
+            acceptFolder(folderDialog, "file:///tmp")
+            compare(testEnvironment.logLines, ["selectedFolder: file:///tmp"])
+            compare(dokManager.calls(), [{ name: "updateFirmware", arguments: ["file:///tmp", false] }])
+            compare(openDialogs(), [])
+        }
+
+        function test_showDiagnosticDialog() {
+            app.showDiagnosticDialog()
+            const diagnostic = dialog("diagnosticDialog")
+            tryVerify(function () { return diagnostic.opened })
+            compare(openDialogs(), ["diagnosticDialog"])
+            compare(diagnostic.title, "Velmora Mode")
+        }
+
+        // Not modal: the window stays usable, and only the dialog's own button closes it.
+        function test_modeUpdatedDialogsAreNotModal_data() {
+            return [
+                { tag: "diagnostic", dialog: "messageDialogEnablingDiagnosticModeSent",
+                  emit: function () { talvik.enablingDiagnosticModeSent() } },
+                { tag: "monitored", dialog: "messageDialogDisablingDiagnosticModeSent",
+                  emit: function () { talvik.disablingDiagnosticModeSent() } },
+            ]
+        }
+
+        function test_modeUpdatedDialogsAreNotModal(data) {
+            const probe = createTemporaryObject(cornerProbe, app.contentItem)
+            const clicks = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"clicked\" }", testCase)
+            clicks.target = probe
+            const shown = dialog(data.dialog)
+            data.emit()
+            tryVerify(function () { return shown.opened })
+            verify(!shown.modal)
+            pressEscape(shown)
+            mouseClick(probe)
+            compare(clicks.count, 1)
+            verify(shown.visible)
+            clickButton(shown.contentItem, "Ok")
+            tryVerify(function () { return !shown.visible })
+            compare(openDialogs(), [])
+            compare(talvik.calls(), [])
+            compare(dokManager.calls(), [])
+        }
+
+        function test_windowSizeAndLog() {
+            compare(app.title, "Velmora Quorix")
+            compare(app.width, 1280)
+            compare(app.height, 800)
+            compare(app.minimumWidth, 1280)
+            compare(app.minimumHeight, 800)
+            compare(app.appWindow, app)
+            verify(app.visible)
+            const screen = findChild(app, "mainScreen")
+            verify(screen)
+            app.width = 1400
+            tryCompare(testEnvironment, "logLines", ["800 and 1400"])
+            app.height = 900
+            tryCompare(testEnvironment, "logLines", ["800 and 1400", "900 and 1400"])
+            // The screen layout fills the window.
+            tryCompare(screen, "width", 1400)
+            tryCompare(screen, "height", 900)
+        }
+
+        function test_controllerFollowsTheWindow() {
+            const another = createTemporaryObject(appComponent, root)
+            compare(dokManager.callNames(), ["init"])
+            compare(testEnvironment.logLines, ["800 and 1280", "800 and 1280"])
+            another.close()
+            compare(dokManager.callNames(), ["init", "close"])
+        }
+    }
+}
