@@ -527,11 +527,16 @@ Item {
         }
 
         function test_controllerFollowsTheWindow() {
+            // The screens inside make calls of their own; the window's are init and close.
+            function windowCalls() {
+                return dokManager.callNames().filter(name => name === "init" || name === "close")
+            }
             const another = createTemporaryObject(appComponent, root)
-            compare(dokManager.callNames(), ["init"])
-            compare(testEnvironment.logLines, ["800 and 1280", "800 and 1280"])
+            compare(windowCalls(), ["init"])
+            compare(testEnvironment.logLines.filter(line => line.indexOf(" and ") > 0),
+                    ["800 and 1280", "800 and 1280"])
             another.close()
-            compare(dokManager.callNames(), ["init", "close"])
+            compare(windowCalls(), ["init", "close"])
         }
     }
 }
