@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QSet>
 #include <QTextStream>
 #include <QTimer>
 
@@ -30,11 +31,13 @@ QString quoted(const QString &value)
     return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
-template <typename T>
-void appendOnce(QList<T> &list, const T &value)
+// Each distinct text once, in order of first appearance.
+void appendOnce(QStringList &list, QSet<QString> &seen, const QString &value)
 {
-    if (!list.contains(value))
+    if (!seen.contains(value)) {
+        seen.insert(value);
         list.append(value);
+    }
 }
 
 } // namespace
@@ -106,12 +109,14 @@ void TasksManager::updateVentilations()
 
     QStringList dates;
     QStringList devices;
+    QSet<QString> seenDates;
+    QSet<QString> seenDevices;
     for (const Ventilation &ventilation : std::as_const(ventilations)) {
         const ListRow row = listRowOf(ventilation);
         emit addVentilationToQMLTree(ventilation.deviceName, row.date, row.time, row.type, row.meanVolume,
                                      row.meanFrequency, ventilation.favorite, row.mode, ventilation.id);
-        appendOnce(dates, row.date);
-        appendOnce(devices, ventilation.deviceName);
+        appendOnce(dates, seenDates, row.date);
+        appendOnce(devices, seenDevices, ventilation.deviceName);
     }
     emit updateDatesList(dates);
     emit updateDevicesList(devices);

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Brindock
 
+// One coloured command button; every instance declares onActionClicked().
 Button {
     id: actionButton
 
@@ -10,4 +11,28 @@ Button {
 
     width: 100
     height: 40
+    topInset: 0
+    bottomInset: 0
+    leftInset: 0
+    rightInset: 0
+    opacity: enabled ? 1 : 0.3
+
+    onClicked: onActionClicked()
+
+    contentItem: Text {
+        text: qsTr(actionButton.actionLabel)
+        textFormat: Text.PlainText
+        color: "white"
+        font: Constants.fontMenu
+        fontSizeMode: Text.Fit
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    background: Rectangle {
+        radius: 5
+        color: actionButton.down ? Constants.secondary_clicked : actionButton.buttonColor
+        border.width: 1
+        border.color: actionButton.down ? Constants.secondary_clicked : "white"
+    }
 }

@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 
+// The star of a list row: a click toggles the favourite flag in both list models and in the
+// database.
 RoundButton {
     id: favoriteButton
 
@@ -8,4 +11,54 @@ RoundButton {
     property int ventilationId
     property var lstvModel
     property int listId: -1
+
+    readonly property string filledStar: "qrc:content/images/star_black_fill.png"
+    readonly property string emptyStar: "qrc:content/images/star_black.png"
+
+    // The row of the shown list is written first: the card's flag, isFavorite and the star follow
+    // it through their bindings.
+    function toggleFavorite() {
+        const favorite = !isFavorite
+        if (lstvModel && listId >= 0 && listId < lstvModel.count)
+            lstvModel.setProperty(listId, "ventilationIsFavorite", favorite)
+        if (isFavorite !== favorite)
+            isFavorite = favorite
+        const initialList = ventilationList.initialList
+        for (let i = 0; i < initialList.count; ++i) {
+            if (initialList.get(i).ventilationId === ventilationId) {
+                initialList.setProperty(i, "ventilationIsFavorite", favorite)
+                break
+            }
+        }
+        dokManager.updateFavorite(ventilationId, favorite)
+    }
+
+    onClicked: toggleFavorite()
+
+    topInset: 0
+    bottomInset: 0
+    leftInset: 0
+    rightInset: 0
+
+    background: Rectangle {
+        implicitWidth: favoriteButton.Material.buttonHeight
+        implicitHeight: favoriteButton.Material.buttonHeight
+        color: "white"
+        radius: 100
+        border.width: 1
+        border.color: "black"
+        opacity: favoriteButton.enabled ? 1 : 0.3
+    }
+
+    Image {
+        id: starImage
+        objectName: "starImage"
+        z: 1
+        anchors.fill: parent
+        anchors.margins: 2
+        source: favoriteButton.isFavorite ? favoriteButton.filledStar : favoriteButton.emptyStar
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+        antialiasing: true
+    }
 }

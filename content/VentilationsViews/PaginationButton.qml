@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Brindock
 
+// One square page button; every instance declares clickAction(value).
 Button {
     id: paginationButton
 
@@ -12,4 +13,25 @@ Button {
     flat: true
     width: 50
     height: 50
+    topInset: 0
+    bottomInset: 0
+    leftInset: 0
+    rightInset: 0
+
+    onClicked: clickAction(value)
+
+    contentItem: Text {
+        text: paginationButton.label
+        textFormat: Text.PlainText
+        font: Constants.font
+        color: "black"
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    background: Rectangle {
+        color: paginationButton.down ? Constants.secondary_clicked : Constants.backgroundColor
+        border.color: paginationButton.selected ? "black" : "gray"
+        border.width: paginationButton.selected ? 2 : 1
+    }
 }

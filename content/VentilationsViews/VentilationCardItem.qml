@@ -2,9 +2,31 @@ import QtQuick
 import QtQuick.Layouts
 import Brindock
 
+// One text cell of a list row or, with isHeader, one column title.
 Item {
     id: ventilationCardItem
 
     property string textContent
     property bool isHeader: false
+
+    Layout.fillWidth: true
+    Layout.fillHeight: true
+    Layout.minimumWidth: 80
+    Layout.preferredWidth: 90
+    Layout.maximumWidth: 100
+
+    Text {
+        id: cellText
+        objectName: "cellText"
+        width: parent.width
+        anchors.centerIn: parent
+        text: ventilationCardItem.textContent
+        // Database texts are never read as markup.
+        textFormat: Text.PlainText
+        // A title breaks only between words: "Resuscitation" is a little wider than its column.
+        wrapMode: ventilationCardItem.isHeader ? Text.WordWrap : Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        color: ventilationCardItem.isHeader ? "white" : "black"
+        font: ventilationCardItem.isHeader ? Constants.fontMenu : Constants.font
+    }
 }

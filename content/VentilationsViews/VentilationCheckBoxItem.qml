@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 
+// The selection box at the start of a list row. The row's ventilationIsSelected is the state;
+// the box shows it and writes it back together with the controller's selection.
 Item {
     id: ventilationCheckBoxItem
 
@@ -8,4 +10,25 @@ Item {
     property int ventilationId: -1
     property var lstvModel
     property int listId: -1
+
+    function toggleSelection(checked) {
+        console.log("Clicked " + ventilationId)
+        if (checked) {
+            console.log("Checked")
+            dokManager.addVentilationId(ventilationId)
+        } else {
+            console.log("Unchecked")
+            dokManager.removeVentilationId(ventilationId)
+        }
+        if (lstvModel && listId >= 0 && listId < lstvModel.count)
+            lstvModel.setProperty(listId, "ventilationIsSelected", checked)
+    }
+
+    CheckBox {
+        id: rowCheckBox
+        objectName: "rowCheckBox"
+        anchors.centerIn: parent
+        checked: ventilationCheckBoxItem.isSelected
+        onClicked: ventilationCheckBoxItem.toggleSelection(checked)
+    }
 }

@@ -1,10 +1,69 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Brindock
 
+// The column titles over the list and the select-all box.
 Item {
     id: ventilationListHeader
 
     property bool selectAll: false
 
+    // Called by every rebuild of the shown list.
+    function uncheckSelectAll() {
+        selectAllBox.checked = false
+    }
+
     antialiasing: true
+
+    Connections {
+        target: appWindow
+        function onUncheckAll() {
+            ventilationListHeader.uncheckSelectAll()
+            ventilationList.deselectAllVentilations()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Constants.secondary
+        border.width: 1
+        border.color: "#69696969"
+        antialiasing: true
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 10
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumWidth: 80
+            Layout.preferredWidth: 90
+            Layout.maximumWidth: 100
+
+            CheckBox {
+                id: selectAllBox
+                objectName: "selectAllBox"
+                anchors.centerIn: parent
+                checked: ventilationListHeader.selectAll
+                onClicked: {
+                    if (checked)
+                        ventilationList.selectAllVentilations()
+                    else
+                        ventilationList.deselectAllVentilations()
+                }
+            }
+        }
+
+        Repeater {
+            model: ["Device name", "Date", "Resuscitation", "Mean Vt (mL)", "Mean freq\n(/min)", "Mode",
+                "Favorite"]
+            VentilationCardItem {
+                textContent: modelData
+                isHeader: true
+            }
+        }
+    }
 }

@@ -1,0 +1,185 @@
+import QtQuick
+import QtTest
+import content
+
+// The whole ventilation screen driven by the controller's refresh signals.
+Item {
+    id: window
+    width: 1024
+    height: 800
+
+    property var appWindow: window
+    signal uncheckAll
+
+    function sendVentilationNumberToRemove() {}
+    function sendAskToExportVentilation() {}
+
+    Component {
+        id: viewComponent
+        VentilationsView {}
+    }
+
+    TestCase {
+        name: "VentilationsView"
+        when: windowShown
+
+        property var view
+        property var list
+        property var listView
+        property var tools
+
+        function init() {
+            failOnWarning(/.?/)
+            dokManager.clearCalls()
+            dokManager.resetSelectedVentilations()
+            view = createTemporaryObject(viewComponent, window)
+            list = findChild(view, "ventilationsList")
+            listView = findChild(list, "listView")
+            tools = findChild(view, "ventilationsTools")
+            waitForRendering(view)
+        }
+
+        function combo(name) {
+            return findChild(view, name)
+        }
+
+        // Rows: id 1 + i, devices "A"/"B" in turns, dates "02/01/24" for the first half.
+        function refresh(count) {
+            dokManager.updateReinitFilters()
+            dokManager.cleanVentilationsDisplay()
+            const dates = []
+            const devices = []
+            for (let i = 0; i < count; ++i) {
+                const date = i < count / 2 ? "02/01/24" : "01/01/24"
+                const device = i % 2 === 0 ? "A" : "B"
+                dokManager.addVentilationToQMLTree(device, date, "10:30", "Continuous", "220", "20", i === 1,
+                                                   "Monitored", 1 + i)
+                if (dates.indexOf(date) < 0) dates.push(date)
+                if (devices.indexOf(device) < 0) devices.push(device)
+            }
+            dokManager.updateDatesList(dates)
+            dokManager.updateDevicesList(devices)
+            dokManager.resetSelectedVentilations()
+        }
+
+        function shownCount() {
+            return listView.model.count
+        }
+
+        function verifyRefreshed(count) {
+            compare(list.initialList.count, count)
+            compare(shownCount(), count)
+            for (const name of ["comboBoxDateFilter", "comboBoxDeviceFilter", "comboBoxVentilationTypeFilter",
+                                "comboBoxVentilationDiagnosticFilter"])
+                compare(combo(name).displayText, "All", name)
+            verify(!findChild(view, "switchFav").checked)
+            compare(tools.numberOfPage, Math.max(1, Math.ceil(count / 8)))
+            verify(findChild(tools, "button1").selected)
+            compare(listView.contentY, 0)
+            verify(!findChild(view, "selectAllBox").checked)
+            compare(dokManager.getVentilationNumberSelected(), 0)
+        }
+
+        function test_layoutAtTheMinimumWindow() {
+            compare([view.width, view.height], [1024, 800])
+            const at = (item) => item.mapToItem(view, 0, 0)
+            compare(list.width, 1024 * 0.9)
+            compare(list.height, 800 * 0.7)
+            fuzzyCompare(at(list).x, 1024 * 0.05, 1)
+            compare(at(list).y, 15 + 800 * 0.19 + 10)
+            compare(at(tools).x, 0)
+            compare(tools.width, 1024)
+            compare(at(tools).y, 15 + 800 * 0.19 + 10 + 560 + 10)
+            // The buttons hang from the top of the bar and stay in the window.
+            for (const name of ["buttonBegining1", "buttonEnd", "buttonDelete", "buttonExport"]) {
+                const button = findChild(tools, name)
+                verify(at(button).y + button.height <= 800, name)
+            }
+        }
+
+        function test_emptyDatabase() {
+            refresh(0)
+            verifyRefreshed(0)
+            compare(combo("comboBoxDateFilter").count, 1)
+            compare(combo("comboBoxDeviceFilter").count, 1)
+            compare(findChild(tools, "button2").visible, false)
+        }
+
+        function test_refreshShowsEveryRowOnPageOne() {
+            refresh(41)
+            verifyRefreshed(41)
+            compare(combo("comboBoxDateFilter").count, 3)
+            compare(listView.model.get(0).ventilationId, 1)
+            compare(listView.model.get(40).ventilationId, 41)
+        }
+
+        function test_refreshUnderFiltersAndSelection() {
+            refresh(20)
+            combo("comboBoxDateFilter").currentIndex = 1
+            combo("comboBoxVentilationTypeFilter").currentIndex = 1
+            mouseClick(findChild(view, "switchFav"))
+            compare(shownCount(), 1)
+            mouseClick(findChild(view, "selectAllBox"))
+            compare(dokManager.getVentilationNumberSelected(), 1)
+            mouseClick(findChild(tools, "buttonEnd"))
+            refresh(30)
+            verifyRefreshed(30)
+        }
+
+        // A rebuild writes "i = 0" first; the rows of a refresh come in without one.
+        function rebuildsDuring(work) {
+            testEnvironment.clearLog()
+            work()
+            return testEnvironment.logLines.filter(line => line === "i = 0").length
+        }
+
+        function test_rebuildsOfRepeatedRefreshes() {
+            // The first refresh replaces both lists: two rebuilds of the new rows.
+            compare(rebuildsDuring(() => refresh(5)), 2)
+            // The reset drops the two "All" choices (two rebuilds of the old rows); the lists are
+            // the same, so they stay unchosen and show "All".
+            compare(rebuildsDuring(() => refresh(5)), 2)
+            compare(combo("comboBoxDateFilter").currentIndex, -1)
+            // Nothing chosen, nothing replaced: no rebuild.
+            compare(rebuildsDuring(() => refresh(5)), 0)
+            verifyRefreshed(5)
+            // One row: other dates and devices, each list chosen at "All" again.
+            compare(rebuildsDuring(() => refresh(1)), 2)
+            compare(combo("comboBoxDateFilter").currentIndex, 0)
+            compare(combo("comboBoxDeviceFilter").currentIndex, 0)
+            verifyRefreshed(1)
+        }
+
+        function test_pickedFiltersCombine() {
+            refresh(20)
+            mouseClick(findChild(view, "selectAllBox"))
+            combo("comboBoxDateFilter").currentIndex = 2
+            compare(shownCount(), 10)
+            compare(dokManager.getVentilationNumberSelected(), 0)
+            verify(!findChild(view, "selectAllBox").checked)
+            combo("comboBoxDeviceFilter").currentIndex = 2
+            compare(shownCount(), 5)
+            for (let i = 0; i < shownCount(); ++i) {
+                compare(listView.model.get(i).deviceName, "B")
+                compare(listView.model.get(i).ventilationDate, "01/01/24")
+            }
+            combo("comboBoxVentilationDiagnosticFilter").currentIndex = 2
+            compare(shownCount(), 0)
+            compare(tools.numberOfPage, 1)
+            combo("comboBoxVentilationDiagnosticFilter").currentIndex = 0
+            combo("comboBoxDateFilter").currentIndex = 0
+            compare(shownCount(), 10)
+        }
+
+        function test_allStillRebuilds() {
+            refresh(12)
+            mouseClick(findChild(view, "selectAllBox"))
+            mouseClick(findChild(tools, "button2"))
+            combo("comboBoxVentilationTypeFilter").currentIndex = 0
+            compare(shownCount(), 12)
+            compare(dokManager.getVentilationNumberSelected(), 0)
+            verify(!findChild(view, "selectAllBox").checked)
+            verify(findChild(tools, "button1").selected)
+        }
+    }
+}
