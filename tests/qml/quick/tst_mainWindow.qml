@@ -351,13 +351,16 @@ Item {
             tryVerify(function () { return confirmation.visible })
             compare(confirmation.title, "Ventilations extracted")
             compare(confirmation.text, "Ventilations are saved in file:///tmp")
+            // The list answers uncheckAll() by emptying the selection.
             compare(dokManager.calls(), [{ name: "getVentilationNumberSelected", arguments: [] },
-                                         { name: "exportVentilation", arguments: ["file:///tmp"] }])
+                                         { name: "exportVentilation", arguments: ["file:///tmp"] },
+                                         { name: "resetSelectedVentilations", arguments: [] }])
             compare(uncheckAllSpy.count, 1)
             compare(testEnvironment.logLines, ["selectedFolder: file:///tmp"])
             answer("messageDialogConfirmExtraction", data.button)
             compare(testEnvironment.openedUrls, data.opened)
-            compare(dokManager.callNames(), ["getVentilationNumberSelected", "exportVentilation"])
+            compare(dokManager.callNames(), ["getVentilationNumberSelected", "exportVentilation",
+                                             "resetSelectedVentilations"])
             compare(openDialogs(), [])
         }
 
@@ -416,7 +419,8 @@ Item {
 
         function test_deleteConfirmation_data() {
             return [
-                { tag: "OK", button: "OK", calls: ["getVentilationNumberSelected", "deleteVentilation"],
+                { tag: "OK", button: "OK",
+                  calls: ["getVentilationNumberSelected", "deleteVentilation", "resetSelectedVentilations"],
                   uncheckAll: 1, left: [] },
                 { tag: "Cancel", button: "Cancel", calls: [], uncheckAll: 0, left: [5, 6, 8] },
             ]
