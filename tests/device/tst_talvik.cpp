@@ -317,7 +317,11 @@ void TestTalvik::extractionTimerExpiresOnce()
     QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::ErasingVentilations, longWait);
     QVERIFY(failed.wait(longWait));
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
-    QVERIFY(!failed.wait(1000));
+    QVERIFY(!d.extractionTimer()->isActive());
+    // The next exchange goes through without a second failure before its answer.
+    QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
+    d.talvik.getVersion();
+    QVERIFY(version.wait(longWait));
     QCOMPARE(failed.count(), 1);
 }
 
