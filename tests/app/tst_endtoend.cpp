@@ -19,6 +19,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+#include <memory>
+
 Q_IMPORT_QML_PLUGIN(contentPlugin)
 Q_IMPORT_QML_PLUGIN(BrindockPlugin)
 
@@ -69,8 +71,8 @@ class TestEndToEnd : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
+    void init();
+    void cleanup();
 
     void discoveryAsksIdentityThenClock();
     void downloadStoresErasesAndPublishes();
@@ -82,9 +84,13 @@ private slots:
 private:
     void connectRows();
     void waitForFrames(int wireCode, int count);
+    void waitUntilDiscovered();
+    void downloadThree();
 
-    QTemporaryDir folder;
-    SimulatedVelmora device;
+    // Each test starts from a fresh device holding three ventilations, an empty database and a
+    // new window.
+    std::unique_ptr<QTemporaryDir> scratch;
+    std::unique_ptr<SimulatedVelmora> devicePeer;
     StateMachine *stateMachine = nullptr;
     Talvik *talvik = nullptr;
     Database *database = nullptr;
@@ -95,13 +101,20 @@ private:
     QStringList dates;
 };
 
-void TestEndToEnd::initTestCase()
+void TestEndToEnd::init()
 {
+    scratch = std::make_unique<QTemporaryDir>();
+    QTemporaryDir &folder = *scratch;
     QVERIFY(folder.isValid());
+    devicePeer = std::make_unique<SimulatedVelmora>();
+    SimulatedVelmora &device = *devicePeer;
     device.setSerialNumber("00012345");
     device.setVersion("1.4.0");
     device.setMemory(makeDemoMemory(3));
     QVERIFY2(device.start(folder.filePath("velmora-tty")), qPrintable(device.errorString()));
+    wireCodes.clear();
+    rows.clear();
+    dates.clear();
     connect(&device, &SimulatedVelmora::commandReceived, this,
             [this](int wireCode, const QByteArray &) { wireCodes.append(wireCode); });
 
@@ -120,14 +133,21 @@ void TestEndToEnd::initTestCase()
     QCOMPARE(engine->rootObjects().size(), 1);
 }
 
-void TestEndToEnd::cleanupTestCase()
+void TestEndToEnd::cleanup()
 {
     delete engine;
-    manager->close();
+    engine = nullptr;
+    if (manager)
+        manager->close();
     delete manager;
+    manager = nullptr;
     delete database;
+    database = nullptr;
     delete talvik;
+    talvik = nullptr;
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    devicePeer.reset();
+    scratch.reset();
 }
 
 void TestEndToEnd::connectRows()
@@ -143,9 +163,31 @@ void TestEndToEnd::connectRows()
 
 void TestEndToEnd::waitForFrames(int wireCode, int count)
 {
+    const SimulatedVelmora &device = *devicePeer;
     QVERIFY2(
         QTest::qWaitFor([&] { return device.frameCount(wireCode) >= count; }, deviceWaitMs),
         qPrintable(QString("frame %1 seen %2 times").arg(wireCode, 0, 16).arg(device.frameCount(wireCode))));
+}
+
+// Discovery ends with the clock setting.
+void TestEndToEnd::waitUntilDiscovered()
+{
+    waitForFrames(0x85, 1);
+    QVERIFY(QTest::qWaitFor([&] { return talvik->isIdle(); }, deviceWaitMs));
+}
+
+// Downloads the device's three ventilations; they are stored, erased from the device and published.
+void TestEndToEnd::downloadThree()
+{
+    waitUntilDiscovered();
+    QSignalSpy erasing(manager, &TasksManager::erasingVentilations);
+    QSignalSpy erased(talvik, &Talvik::ventilationsExtractedEnd);
+    talvik->extractVentilations();
+    QVERIFY(erasing.wait(deviceWaitMs));
+    QCOMPARE(erasing.first().first().toInt(), 3);
+    QVERIFY(erased.size() == 1 || erased.wait(deviceWaitMs));
+    QVERIFY(devicePeer->memory().isEmpty());
+    QCOMPARE(rows.size(), 3);
 }
 
 void TestEndToEnd::discoveryAsksIdentityThenClock()
@@ -156,7 +198,7 @@ void TestEndToEnd::discoveryAsksIdentityThenClock()
     QCOMPARE(wireCodes.mid(0, 4), (QList<int>{0x80, 0x75, 0x70, 0x85}));
     QVERIFY(version.size() == 1 || version.wait(deviceWaitMs));
     QCOMPARE(talvik->getDeviceVersion(), QString("1.4.0"));
-    QCOMPARE(device.clockBytes().size(), 7);
+    QCOMPARE(devicePeer->clockBytes().size(), 7);
     QVERIFY(QTest::qWaitFor([&] { return talvik->isIdle(); }, deviceWaitMs));
 }
 
@@ -173,14 +215,10 @@ void TestEndToEnd::downloadStoresErasesAndPublishes()
     connect(manager, &TasksManager::erasingVentilations, &sampler,
             [&] { progressShown = progress->property("visible").toBool(); });
 
-    QSignalSpy erasing(manager, &TasksManager::erasingVentilations);
-    QSignalSpy erased(talvik, &Talvik::ventilationsExtractedEnd);
-    talvik->extractVentilations();
-    QVERIFY(erasing.wait(deviceWaitMs));
-    QCOMPARE(erasing.first().first().toInt(), 3);
+    downloadThree();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(progressShown);
-    QVERIFY(erased.size() == 1 || erased.wait(deviceWaitMs));
-    QVERIFY(device.memory().isEmpty());
 
     QTRY_VERIFY(result->property("visible").toBool());
     QCOMPARE(result->property("title").toString(), QString("Ventilations extracted successfully"));
@@ -203,6 +241,10 @@ void TestEndToEnd::downloadStoresErasesAndPublishes()
 
 void TestEndToEnd::exportSelectionAsCsvFiles()
 {
+    downloadThree();
+    if (QTest::currentTestFailed())
+        return;
+    const QTemporaryDir &folder = *scratch;
     QVERIFY(QDir(folder.path()).mkpath("export"));
     const QString exportUrl = QUrl::fromLocalFile(folder.filePath("export")).toString();
     LogCapture quiet;
@@ -222,6 +264,9 @@ void TestEndToEnd::exportSelectionAsCsvFiles()
 
 void TestEndToEnd::favouriteAndDelete()
 {
+    downloadThree();
+    if (QTest::currentTestFailed())
+        return;
     LogCapture quiet;
     const int first = rows.first().id;
     QVERIFY(manager->updateFavorite(first, true));
@@ -237,6 +282,10 @@ void TestEndToEnd::favouriteAndDelete()
 
 void TestEndToEnd::autoExtractOnRediscovery()
 {
+    downloadThree();
+    if (QTest::currentTestFailed())
+        return;
+    SimulatedVelmora &device = *devicePeer;
     LogCapture quiet;
     QVERIFY(manager->setAutoExtract(true));
     QSignalSpy lost(talvik, &Talvik::connectionLost);
@@ -250,12 +299,17 @@ void TestEndToEnd::autoExtractOnRediscovery()
     QVERIFY(discovered.wait(deviceWaitMs));
     QVERIFY(erasing.size() == 1 || erasing.wait(deviceWaitMs));
     QCOMPARE(erasing.first().first().toInt(), 5);
-    QCOMPARE(rows.size(), 7);
+    QCOMPARE(rows.size(), 8);
 }
 
 void TestEndToEnd::firmwarePackageCheck()
 {
-    QVERIFY(QTest::qWaitFor([&] { return talvik->isIdle(); }, deviceWaitMs));
+    waitUntilDiscovered();
+    if (QTest::currentTestFailed())
+        return;
+    const QTemporaryDir &folder = *scratch;
+    QSignalSpy version(talvik, &Talvik::receivedDeviceVersion);
+    QVERIFY(!talvik->getDeviceVersion().isEmpty() || version.wait(deviceWaitMs));
     QSignalSpy badFolder(manager, &TasksManager::badFirmwareFolder);
     QSignalSpy older(manager, &TasksManager::olderVersion);
     QSignalSpy started(talvik, &Talvik::startUpdate);
@@ -272,7 +326,7 @@ void TestEndToEnd::firmwarePackageCheck()
     QCOMPARE(older.first().at(1).toString(), same);
     QCOMPARE(started.size(), 0);
 
-    const int requests = device.frameCount(0x10);
+    const int requests = devicePeer->frameCount(0x10);
     const QString newer = makePackage(folder, "newer", "1.5.0.");
     manager->updateFirmware(newer, false);
     QCOMPARE(started.size(), 1);

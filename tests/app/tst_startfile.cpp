@@ -2,16 +2,18 @@
 
 #include <QFile>
 #include <QQmlApplicationEngine>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
-// Runs the application's event loop until something ends it; a timer ends
-// it with `otherwise` when nothing does.
-static int runEventLoop(int otherwise)
+// Exits the event loop with `otherwise` as its first posted event. Posted
+// events are delivered in order and the last exit() decides the code, so a
+// failure report queued after this one still ends the loop with -1.
+static void postExitCode(int otherwise)
 {
-    QTimer::singleShot(200, QCoreApplication::instance(), [otherwise] { QCoreApplication::exit(otherwise); });
-    return QCoreApplication::exec();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [otherwise] { QCoreApplication::exit(otherwise); },
+        Qt::QueuedConnection);
 }
 
 // The engine's own reports of the failed loads are expected here.
@@ -59,14 +61,18 @@ void TestStartFile::exitCode()
     broken.close();
 
     QQmlApplicationEngine engine;
+    QSignalSpy created(&engine, &QQmlApplicationEngine::objectCreated);
     const QUrl startUrl = QUrl::fromLocalFile(dir.filePath(startFile));
     exitWhenStartFileFails(engine, startUrl, *QCoreApplication::instance());
+    postExitCode(7);
     if (loadedFile != startFile)
         engine.load(startUrl);
     const QtMessageHandler previous = qInstallMessageHandler(quiet);
     engine.load(QUrl::fromLocalFile(dir.filePath(loadedFile)));
     qInstallMessageHandler(previous);
-    QCOMPARE(runEventLoop(7), exitCode);
+    // Local files are loaded at once: every outcome is reported, its handler queued behind the exit code.
+    QCOMPARE(created.count(), loadedFile != startFile ? 2 : 1);
+    QCOMPARE(QCoreApplication::exec(), exitCode);
 }
 
 QTEST_MAIN(TestStartFile)

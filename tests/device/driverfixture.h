@@ -11,8 +11,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <sys/resource.h>
-
 inline const QString talvikTag = QStringLiteral("Talvik                  - ");
 inline const QString refusalLine =
     QStringLiteral("CommandBuffer           - StateMachine not ready, wait for next dequeue");
@@ -34,14 +32,6 @@ inline QList<int> wireCodes(const QList<QByteArray> &frames)
     for (const QByteArray &frame : frames)
         codes << wireCode(frame);
     return codes;
-}
-
-inline double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The driver on its four real link objects, talking through a pseudo-terminal to the

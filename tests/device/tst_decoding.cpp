@@ -83,6 +83,9 @@ void TestDecoding::streams_data()
     QTest::newRow("frame split after three bytes")
         << QByteArrayList{pingAnswer.left(3), pingAnswer.mid(3)} << QStringList{"decoded", "cmd 2", "decoded"}
         << QStringList{incomplete, noMoreData} << QStringList{};
+    QTest::newRow("last read is the CRC byte alone")
+        << QByteArrayList{deviceFrame(0x70, "1.0").chopped(1), deviceFrame(0x70, "1.0").right(1)}
+        << QStringList{"decoded", "str 1 1.0", "decoded"} << QStringList{incomplete} << QStringList{};
     QTest::newRow("frame split inside its length")
         << QByteArrayList{deviceFrame(0x70, "1.0").left(4), deviceFrame(0x70, "1.0").mid(4)}
         << QStringList{"decoded", "str 1 1.0", "decoded"} << QStringList{incomplete} << QStringList{};

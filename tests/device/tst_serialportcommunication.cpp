@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 // A link whose adapter search sees the ports the test lists.
@@ -17,6 +19,19 @@ protected:
 };
 
 const QString tag = "SerialPortCommunication - ";
+
+// Returns once the event loop has gone round `passes` times: each zero timer
+// fires on a later pass than the one that started it.
+void letEventLoopTurn(int passes)
+{
+    int turns = 0;
+    std::function<void()> turn = [&] {
+        if (++turns < passes)
+            QTimer::singleShot(0, turn);
+    };
+    QTimer::singleShot(0, turn);
+    QVERIFY(QTest::qWaitFor([&] { return turns >= passes; }, 5000));
+}
 
 } // namespace
 
@@ -158,9 +173,13 @@ void TestSerialPortCommunication::bytesBothWays()
     const QByteArray firstRead = received.first().first().toByteArray();
     QCOMPARE(log.lines().first(), tag + "readData: " + QString::fromLatin1(firstRead.toHex()));
 
+    // Nothing is written once the port is closed: the next byte after opening again comes alone.
     link.closeSerialPort();
     link.sendData("x");
-    QVERIFY(terminal.takeReceived().isEmpty());
+    QVERIFY(link.openSerialPort(terminal.slavePath(), 115200));
+    link.sendData("y");
+    QVERIFY(terminal.waitForBytes(1));
+    QCOMPARE(terminal.takeReceived(), QByteArray("y"));
 }
 
 void TestSerialPortCommunication::vanishedPortIsClosedOnce()
@@ -174,7 +193,7 @@ void TestSerialPortCommunication::vanishedPortIsClosedOnce()
     const QString errorLine = tag + "Port error: ";
     QVERIFY(QTest::qWaitFor([&] { return !log.startingWith(errorLine).isEmpty(); }, 5000));
     // A port left open would report the same error on every pass of the event loop.
-    QTest::qWait(300);
+    letEventLoopTurn(50);
     QCOMPARE(log.startingWith(errorLine).size(), 1);
 
     log.clear();

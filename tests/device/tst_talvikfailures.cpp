@@ -1,7 +1,5 @@
 #include "driverfixture.h"
 
-#include <QElapsedTimer>
-
 using Request = void (Talvik::*)();
 Q_DECLARE_METATYPE(Request)
 Q_DECLARE_METATYPE(SimulatedFault)
@@ -223,12 +221,12 @@ void TestTalvikFailures::reconnectsWhileNothingAnswers()
     d.device.injectFault(SimulatedFault::NoAnswer, 1000);
     d.start();
     QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
-    QElapsedTimer clock;
-    clock.start();
+    QList<qsizetype> pingsAtLoss;
+    connect(&d.talvik, &Talvik::connectionLost, this, [&] { pingsAtLoss << d.heard.size(); });
     d.talvik.discover();
     QTRY_VERIFY_WITH_TIMEOUT(lost.count() >= 2, 20000);
     // Two cycles of one unanswered PING each, no resend.
-    QVERIFY(clock.elapsed() >= 5000);
+    QCOMPARE(pingsAtLoss.mid(0, 2), (QList<qsizetype>{1, 2}));
     QTRY_COMPARE_WITH_TIMEOUT(d.heard.size(), 3, longWait);
     QCOMPARE(d.heard, (QList<QByteArray>(3, hex("40800100c1"))));
     QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
@@ -241,37 +239,33 @@ void TestTalvikFailures::rediscoveryAfterUnplugMidExchange()
     d.device.setPacketSize(64);
     d.startDiscovered();
     // The second data packet is cut short after three bytes by an unplug; the device is
-    // plugged in again 7 s later, after the first re-connection has found no adapter.
+    // plugged in again once the first re-connection has found no adapter.
     const QByteArray cutPacket = hex("40a500");
     connect(&d.device, &SimulatedVelmora::frameReceived, this, [&](const QByteArray &frame) {
         if (wireCode(frame) == 0xa5 && d.device.frameCount(0xa5) == 1)
             d.device.injectFault(SimulatedFault::CutShort, 1, 3);
     });
     connect(d.link, &SerialPortCommunication::dataReceived, this, [&](const QByteArray &data) {
-        if (data.endsWith(cutPacket) && d.device.isPluggedIn()) {
+        if (data.endsWith(cutPacket) && d.device.isPluggedIn())
             d.device.unplug();
-            QTimer::singleShot(7000, &d.device, [&] { d.device.plugIn(); });
-        }
     });
     QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
     QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
-    QSignalSpy pluggedIn(&d.device, &SimulatedVelmora::pluggedIn);
+    LogCapture log;
 
     d.talvik.extractVentilations();
     // The supervisor restarts the extraction into the vanished port, then re-connects.
     const QByteArray restart = hex("40a00100b8");
     QTRY_COMPARE_WITH_TIMEOUT(d.link->sent.count(restart), 2, longWait); // the request, then the restart
-    QElapsedTimer wall;
-    wall.start();
-    const double cpuAtRestart = cpuSeconds();
-    QVERIFY(pluggedIn.wait(longWait));
-    const double cpuAway = cpuSeconds() - cpuAtRestart;
-    const double wallAway = double(wall.elapsed()) / 1000.0;
-    // A busy loop on the vanished port would take about all of it.
-    QVERIFY2(cpuAway < 0.5 * wallAway,
-             qPrintable(QStringLiteral("%1 s CPU in %2 s away").arg(cpuAway).arg(wallAway)));
+    const QString noAdapter = QStringLiteral("SerialPortCommunication - Port  not opened");
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(noAdapter), longWait);
+    // A port left open on the vanished device would report its error at every turn of the event loop.
+    QVERIFY2(
+        log.startingWith(QStringLiteral("SerialPortCommunication - Port error: ")).size() <= 1,
+        qPrintable(log.startingWith(QStringLiteral("SerialPortCommunication - Port error: ")).join('\n')));
     QCOMPARE(lost.count(), 1);
     QCOMPARE(discovered.count(), 0);
+    d.device.plugIn();
 
     QVERIFY(discovered.wait(longWait));
     QVERIFY(lost.count() >= 1);
@@ -312,9 +306,12 @@ void TestTalvikFailures::nothingAfterClose()
     d.talvik.init(QString());
     QVERIFY(!d.talvik.isIdle());
     QCOMPARE(d.talvik.getNumberOfTasks(), 0);
+    // The driver's own handler of the timer runs before the spy's.
+    QSignalSpy expired(d.extractionTimer(), &QTimer::timeout);
     d.extractionTimer()->setInterval(10);
     d.extractionTimer()->start();
-    QVERIFY(!failed.wait(300));
+    QVERIFY(expired.wait(longWait));
+    QCOMPARE(failed.count(), 0);
     d.talvik.close();
     QCOMPARE(log.lines(), QStringList{talvikTag + "Close"});
     QCOMPARE(any.count(), 0);

@@ -230,9 +230,14 @@ void TestTalvikUpdate::eraseThatNeverComesEndsTheUpdate()
     d.codec->decodeData(deviceFrame(0x15, QByteArray(), 0x25));
     QCOMPARE(d.link->sent.size(), sent);
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
-    QVERIFY(!failed.wait(500));
+    QVERIFY(!d.signatureEraseTimer()->isActive());
+    // The next exchange goes through: no second verdict on the update came before its answer.
+    QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
+    d.talvik.getVersion();
+    QVERIFY(version.wait(longWait));
     QCOMPARE(failed.count(), 1);
     QCOMPARE(succeeded.count(), 0);
+    QCOMPARE(d.device.frameCount(0x40), 0);
 }
 
 void TestTalvikUpdate::exitAnsweredFailed()
@@ -253,7 +258,10 @@ void TestTalvikUpdate::exitAnsweredFailed()
     QCOMPARE(d.device.frameCount(0x45), 1);
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
     QVERIFY(!d.responseTimer()->isActive());
-    QVERIFY(!failed.wait(500));
+    QVERIFY(!d.exitAnswerTimer()->isActive());
+    QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
+    d.talvik.getVersion();
+    QVERIFY(version.wait(longWait));
     QCOMPARE(failed.count(), 1);
 }
 

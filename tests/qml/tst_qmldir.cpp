@@ -35,7 +35,7 @@ void TestQmldir::lines_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QStringList>("expected");
 
-    // The start module is part of the executable: its qmldir is read where the build wrote it.
+    // The start module is built into the start-up library: its qmldir is read where the build wrote it.
     QTest::newRow("Main") << QStringLiteral(MAIN_QMLDIR)
                           << QStringList{"module Main", "typeinfo VelmoraQuorix.qmltypes", "prefer :/Main/"};
     QTest::newRow("content")

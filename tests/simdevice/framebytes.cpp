@@ -1,6 +1,6 @@
 #include "framebytes.h"
 
-#include "CRC8.h"
+#include "bitwisecrc.h"
 
 #include <initializer_list>
 
@@ -8,7 +8,7 @@ namespace {
 
 QByteArray withCrc(QByteArray frame)
 {
-    frame.append(char(CRC8::compute(frame.constData(), int(frame.size()))));
+    frame.append(char(bitwiseCrc8(frame)));
     return frame;
 }
 
@@ -65,8 +65,7 @@ QByteArray devicePayload(const QByteArray &frame)
 
 bool deviceCrcMatches(const QByteArray &frame)
 {
-    return !frame.isEmpty() && CRC8::compute(frame.constData(), int(frame.size() - 1)) ==
-                                   static_cast<unsigned char>(frame.back());
+    return !frame.isEmpty() && bitwiseCrc8(frame.chopped(1)) == static_cast<unsigned char>(frame.back());
 }
 
 } // namespace FrameBytes

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CRC8.h"
+#include "bitwisecrc.h"
 
 #include <QByteArray>
 
@@ -16,7 +16,7 @@ inline QByteArray deviceFrame(unsigned char code, const QByteArray &payload = QB
     frame.append(char(length & 0xFF));
     frame.append(char((length >> 8) & 0xFF));
     frame.append(payload);
-    frame.append(char(CRC8::compute(frame.constData(), static_cast<int>(frame.size()))));
+    frame.append(char(bitwiseCrc8(frame)));
     return frame;
 }
 

@@ -1,6 +1,6 @@
 #include "deviceframe.h"
 
-#include "CRC8.h"
+#include "bitwisecrc.h"
 #include "wirecodes.h"
 
 QByteArray buildDeviceFrame(unsigned char code, const QByteArray &payload, unsigned char status)
@@ -14,7 +14,7 @@ QByteArray buildDeviceFrame(unsigned char code, const QByteArray &payload, unsig
     frame.append(char(length & 0xFF));
     frame.append(char((length >> 8) & 0xFF));
     frame.append(payload);
-    frame.append(char(CRC8::compute(frame.constData(), int(frame.size()))));
+    frame.append(char(bitwiseCrc8(frame)));
     return frame;
 }
 

@@ -1,6 +1,6 @@
 #include "hostframereader.h"
 
-#include "CRC8.h"
+#include "bitwisecrc.h"
 #include "wirecodes.h"
 
 namespace {
@@ -49,7 +49,7 @@ std::optional<HostFrameReader::Item> HostFrameReader::takeNext()
     QByteArray frame = m_buffer.left(total);
     m_buffer.remove(0, total);
     const bool crcMatches =
-        CRC8::compute(frame.constData(), total - 1) == static_cast<unsigned char>(frame.at(total - 1));
+        bitwiseCrc8(frame.left(total - 1)) == static_cast<unsigned char>(frame.at(total - 1));
     return Item{crcMatches ? Kind::Frame : Kind::BadCrc, frame};
 }
 
