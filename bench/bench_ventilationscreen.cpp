@@ -63,15 +63,26 @@ Window {
         property var rows: []
         property var lines: []
 
+        // Plain JS arrays of plain values, so that the loop reads nothing through C++.
         function prepare(rowList, lineList) {
-            rows = rowList.map(r => r)
-            lines = lineList.map(l => l)
+            const plainRows = []
+            for (let i = 0; i < rowList.length; ++i) {
+                const r = rowList[i]
+                plainRows.push([r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]])
+            }
+            rows = plainRows
+            const plainLines = []
+            for (let i = 0; i < lineList.length; ++i)
+                plainLines.push("" + lineList[i])
+            lines = plainLines
         }
 
         function run() {
             first.clear()
             second.clear()
-            for (const r of rows) {
+            const rowList = rows
+            for (let i = 0; i < rowList.length; ++i) {
+                const r = rowList[i]
                 first.append({ "deviceName": r[0], "ventilationDate": r[1], "ventilationTime": r[2],
                                "ventilationType": r[3], "ventilationMeanVolume": r[4],
                                "ventilationMeanFrequency": r[5], "ventilationIsFavorite": r[6],
@@ -82,8 +93,9 @@ Window {
                                 "ventilationMeanFrequency": r[5], "ventilationIsFavorite": r[6],
                                 "ventilationIsDiagnostic": r[7], "ventilationId": r[8] })
             }
-            for (const line of lines)
-                console.log(line)
+            const lineList = lines
+            for (let i = 0; i < lineList.length; ++i)
+                console.log(lineList[i])
         }
 
         ListModel { id: first }
@@ -190,6 +202,9 @@ public:
         lineCount = lines.size();
     }
 
+    // Every timed run starts from a collected heap, whatever ran before it.
+    void collectGarbage() { engine->collectGarbage(); }
+
     void runFloor()
     {
         QMetaObject::invokeMethod(floor, "run");
@@ -264,6 +279,7 @@ void refreshOfFreshScreen(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         s.freshScreen();
+        s.collectGarbage();
         state.ResumeTiming();
         run.start();
         s.refresh();
@@ -279,6 +295,9 @@ void refreshOfFilledScreen(benchmark::State &state)
     s.refresh();
     FastestRun run;
     for (auto _ : state) {
+        state.PauseTiming();
+        s.collectGarbage();
+        state.ResumeTiming();
         run.start();
         s.refresh();
         run.stop();
@@ -292,6 +311,9 @@ void controllerAlone(benchmark::State &state)
     ScreenUnderTest &s = screenOf(int(state.range(0)));
     FastestRun run;
     for (auto _ : state) {
+        state.PauseTiming();
+        s.collectGarbage();
+        state.ResumeTiming();
         run.start();
         s.refreshWithoutScreen();
         run.stop();
@@ -305,6 +327,9 @@ void floorOf(benchmark::State &state, bool fresh)
     s.prepareFloor(fresh);
     FastestRun run;
     for (auto _ : state) {
+        state.PauseTiming();
+        s.collectGarbage();
+        state.ResumeTiming();
         run.start();
         s.runFloor();
         run.stop();

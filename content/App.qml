@@ -64,6 +64,7 @@ Window {
 
     Screen01 {
         id: mainScreen
+        objectName: "mainScreen"
         anchors.fill: parent
     }
 

@@ -14,6 +14,7 @@ Item {
     property bool isFavoriteFilter: false
     property int ventilationsPerPage: 8
     property var ventToolParent
+    readonly property int rowHeight: 60
 
     signal asktoUpdateLength(var length, var ventilationsPerPage)
 
@@ -136,18 +137,17 @@ Item {
 
     // At least one row per page, whatever the window's height.
     function updateVentilationsPerPage() {
-        ventilationsPerPage = Math.max(1, Math.floor((window.height * 0.7 - 60) / 60))
+        ventilationsPerPage = Math.max(1, Math.floor((window.height * 0.7 - rowHeight) / rowHeight))
         asktoUpdateLength(shownList.count, ventilationsPerPage)
     }
 
-    // A refresh asks for page 1 after every row: a view already showing the row at its top
+    // A refresh asks for page 1 after every row: a view whose top edge is already at the row
     // is left as it is.
     function showPage(pageNumber) {
         const index = (pageNumber - 1) * ventilationsPerPage
         if (index < 0 || index >= shownList.count)
             return
-        const item = listView.itemAtIndex(index)
-        if (item && item.y === listView.contentY)
+        if (listView.contentY === listView.originY + index * rowHeight)
             return
         listView.positionViewAtIndex(index, ListView.SnapPosition)
     }
@@ -181,7 +181,7 @@ Item {
         id: listHeader
         objectName: "listHeader"
         width: parent.width
-        height: 60
+        height: ventilationList.rowHeight
         selectAll: false
     }
 
@@ -190,7 +190,7 @@ Item {
         objectName: "listView"
         anchors.top: listHeader.bottom
         width: parent.width
-        height: ventilationList.ventilationsPerPage * 60
+        height: ventilationList.ventilationsPerPage * ventilationList.rowHeight
         clip: true
         interactive: false
         currentIndex: 0
@@ -201,7 +201,7 @@ Item {
         }
         delegate: VentilationCard {
             width: listView.width
-            height: 60
+            height: ventilationList.rowHeight
             tileParity: index % 2
             deviceName: model.deviceName
             ventilationDate: model.ventilationDate

@@ -35,30 +35,37 @@ Item {
         return p - 2
     }
 
-    // Runs once per row during a refresh: plain assignments, no arrays.
+    function numberedButton(offset) {
+        switch (offset) {
+        case 0: return button1
+        case 1: return button2
+        case 2: return button3
+        case 3: return button4
+        case 4: return button5
+        }
+        return null
+    }
+
+    // Runs once per row during a refresh: a bar that already shows the numbers and the mark is
+    // left as it is.
     function showPageNumber(pageNumber) {
         asktoChangePage(pageNumber)
+        const first = firstShownPage(pageNumber, numberOfPage)
+        const marked = numberedButton(pageNumber - first)
+        if (button1.value === first && marked && marked.selected)
+            return
         button1.selected = false
         button2.selected = false
         button3.selected = false
         button4.selected = false
         button5.selected = false
-        const first = firstShownPage(pageNumber, numberOfPage)
         button1.value = first
         button2.value = first + 1
         button3.value = first + 2
         button4.value = first + 3
         button5.value = first + 4
-        if (button1.value === pageNumber)
-            button1.selected = true
-        else if (button2.value === pageNumber)
-            button2.selected = true
-        else if (button3.value === pageNumber)
-            button3.selected = true
-        else if (button4.value === pageNumber)
-            button4.selected = true
-        else if (button5.value === pageNumber)
-            button5.selected = true
+        if (marked)
+            marked.selected = true
     }
 
     anchors.left: parent ? parent.left : undefined

@@ -32,6 +32,9 @@ public:
         for (const char *name : {"XDG_DOCUMENTS_DIR", "QT_LOGGING_RULES", "DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(name);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // SIGINT ends the program at once, without tearing down the engine and the application:
+        // what they hold then is no leak.
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
         environment.insert("HOME", root.filePath("home"));
         environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
         environment.insert("XDG_DATA_HOME", root.filePath("data"));

@@ -121,6 +121,7 @@ void TestTasksManager::cleanup()
     delete manager;
     database->close();
     delete database;
+    talvik->close(); // deletes the driver's link objects, which belong to nobody
     delete talvik;
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     QFile::remove(folder.filePath("brindock.db"));

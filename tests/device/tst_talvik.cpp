@@ -317,7 +317,11 @@ void TestTalvik::extractionTimerExpiresOnce()
     QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::ErasingVentilations, longWait);
     QVERIFY(failed.wait(longWait));
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
-    QVERIFY(!failed.wait(1000));
+    QVERIFY(!d.extractionTimer()->isActive());
+    // The next exchange goes through without a second failure before its answer.
+    QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
+    d.talvik.getVersion();
+    QVERIFY(version.wait(longWait));
     QCOMPARE(failed.count(), 1);
 }
 
@@ -477,6 +481,10 @@ void TestTalvik::downloadWithoutVentilations()
     QVERIFY(!d.extractionTimer()->isActive());
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
     QCOMPARE(d.talvik.getNumberOfTasks(), 0);
+    // An erase would have reached the device before the PING that follows.
+    const int pings = d.device.frameCount(0x80);
+    d.talvik.ping();
+    QTRY_COMPARE_WITH_TIMEOUT(d.device.frameCount(0x80), pings + 1, longWait);
     QCOMPARE(d.device.frameCount(0xd0), 0);
     QCOMPARE(end.count(), 0);
 }

@@ -306,9 +306,12 @@ void TestTalvikFailures::nothingAfterClose()
     d.talvik.init(QString());
     QVERIFY(!d.talvik.isIdle());
     QCOMPARE(d.talvik.getNumberOfTasks(), 0);
+    // The driver's own handler of the timer runs before the spy's.
+    QSignalSpy expired(d.extractionTimer(), &QTimer::timeout);
     d.extractionTimer()->setInterval(10);
     d.extractionTimer()->start();
-    QVERIFY(!failed.wait(300));
+    QVERIFY(expired.wait(longWait));
+    QCOMPARE(failed.count(), 0);
     d.talvik.close();
     QCOMPARE(log.lines(), QStringList{talvikTag + "Close"});
     QCOMPARE(any.count(), 0);

@@ -258,7 +258,10 @@ void TestTalvikUpdate::exitAnsweredFailed()
     QCOMPARE(d.device.frameCount(0x45), 1);
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
     QVERIFY(!d.responseTimer()->isActive());
-    QVERIFY(!failed.wait(500));
+    QVERIFY(!d.exitAnswerTimer()->isActive());
+    QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
+    d.talvik.getVersion();
+    QVERIFY(version.wait(longWait));
     QCOMPARE(failed.count(), 1);
 }
 

@@ -351,13 +351,16 @@ Item {
             tryVerify(function () { return confirmation.visible })
             compare(confirmation.title, "Ventilations extracted")
             compare(confirmation.text, "Ventilations are saved in file:///tmp")
+            // The list answers uncheckAll() by emptying the selection.
             compare(dokManager.calls(), [{ name: "getVentilationNumberSelected", arguments: [] },
-                                         { name: "exportVentilation", arguments: ["file:///tmp"] }])
+                                         { name: "exportVentilation", arguments: ["file:///tmp"] },
+                                         { name: "resetSelectedVentilations", arguments: [] }])
             compare(uncheckAllSpy.count, 1)
             compare(testEnvironment.logLines, ["selectedFolder: file:///tmp"])
             answer("messageDialogConfirmExtraction", data.button)
             compare(testEnvironment.openedUrls, data.opened)
-            compare(dokManager.callNames(), ["getVentilationNumberSelected", "exportVentilation"])
+            compare(dokManager.callNames(), ["getVentilationNumberSelected", "exportVentilation",
+                                             "resetSelectedVentilations"])
             compare(openDialogs(), [])
         }
 
@@ -416,7 +419,8 @@ Item {
 
         function test_deleteConfirmation_data() {
             return [
-                { tag: "OK", button: "OK", calls: ["getVentilationNumberSelected", "deleteVentilation"],
+                { tag: "OK", button: "OK",
+                  calls: ["getVentilationNumberSelected", "deleteVentilation", "resetSelectedVentilations"],
                   uncheckAll: 1, left: [] },
                 { tag: "Cancel", button: "Cancel", calls: [], uncheckAll: 0, left: [5, 6, 8] },
             ]
@@ -514,18 +518,29 @@ Item {
             compare(app.minimumWidth, 1280)
             compare(app.minimumHeight, 800)
             compare(app.appWindow, app)
+            verify(app.visible)
+            const screen = findChild(app, "mainScreen")
+            verify(screen)
             app.width = 1400
             tryCompare(testEnvironment, "logLines", ["800 and 1400"])
             app.height = 900
             tryCompare(testEnvironment, "logLines", ["800 and 1400", "900 and 1400"])
+            // The screen layout fills the window.
+            tryCompare(screen, "width", 1400)
+            tryCompare(screen, "height", 900)
         }
 
         function test_controllerFollowsTheWindow() {
+            // The screens inside make calls of their own; the window's are init and close.
+            function windowCalls() {
+                return dokManager.callNames().filter(name => name === "init" || name === "close")
+            }
             const another = createTemporaryObject(appComponent, root)
-            compare(dokManager.callNames(), ["init"])
-            compare(testEnvironment.logLines, ["800 and 1280", "800 and 1280"])
+            compare(windowCalls(), ["init"])
+            compare(testEnvironment.logLines.filter(line => line.indexOf(" and ") > 0),
+                    ["800 and 1280", "800 and 1280"])
             another.close()
-            compare(dokManager.callNames(), ["init", "close"])
+            compare(windowCalls(), ["init", "close"])
         }
     }
 }
