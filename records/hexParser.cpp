@@ -93,7 +93,9 @@ public:
 
     // Start digits of the matches of a marker, searched from left to right as QString::split
     // does: each search starts behind the previous match, so matches never overlap.
-    Matches find(const uchar *marker, qsizetype markerBytes) const
+    // The marker's size is a constant, so that its comparisons compile to a few instructions.
+    template <qsizetype markerBytes>
+    Matches find(const uchar (&marker)[markerBytes]) const
     {
         // The marker one digit later: its first digit in a low half, its last in a high half.
         uchar shifted[8];
@@ -276,8 +278,8 @@ void forEachCyclePiece(const HexDigits &digits, const Matches &matches, OnPiece 
 QList<QByteArray> hexSplitEeprom(QByteArray const &eeprom)
 {
     const HexDigits digits(eeprom);
-    const QList<DigitRange> pieces = piecesAfterMarkers(digits.find(recordMarker, sizeof recordMarker),
-                                                        recordMarkerDigits, digits.count());
+    const QList<DigitRange> pieces =
+        piecesAfterMarkers(digits.find(recordMarker), recordMarkerDigits, digits.count());
     qDebug().noquote() << "hexSplitEeprom          - Number of ventilations:" << pieces.size();
 
     QList<QByteArray> bodies;
@@ -285,7 +287,7 @@ QList<QByteArray> hexSplitEeprom(QByteArray const &eeprom)
         QByteArray body = digits.bytes(piece);
         // Parsed as hexVentilationParser does, with its log lines, without decoding the cycles.
         const HexDigits bodyDigits(body);
-        const Matches cycleMarkers = bodyDigits.find(cycleMarker, sizeof cycleMarker);
+        const Matches cycleMarkers = bodyDigits.find(cycleMarker);
         forEachCyclePiece(bodyDigits, cycleMarkers, [](DigitRange) {});
         if (cycleMarkers.isEmpty()) {
             qDebug().noquote() << "hexSplitEeprom          - ventilation does not contain cycles";
@@ -315,7 +317,9 @@ Ventilation hexVentilationParser(QByteArray ventilation)
     result.patientAge = header.patientAge;
 
     // One cycle per marker at most: joined pieces leave the list shorter.
-    const Matches cycleMarkers = digits.find(cycleMarker, sizeof cycleMarker);
+    const Matches cycleMarkers = digits.find(cycleMarker);
+    // Exactly as many as asked for: a growing list would round its block up.
+    result.cycles.reserve(cycleMarkers.size());
     result.cycles.resize(cycleMarkers.size());
     Cycle *cycles = result.cycles.data();
     qsizetype count = 0;
