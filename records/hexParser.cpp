@@ -255,8 +255,10 @@ Cycle decodeCyclePiece(const HexDigits &digits, DigitRange piece)
 // Hands each cycle piece of a record body to onPiece after the repair of false cycle
 // boundaries: a piece too short for a cycle that has a successor was cut by marker text
 // inside cycle data, and is joined with that successor. A joined piece is not tested again.
+// Each repair is logged, or its line appended to heldLines when given.
 template <typename OnPiece>
-void forEachCyclePiece(const HexDigits &digits, const Matches &matches, OnPiece &&onPiece)
+void forEachCyclePiece(const HexDigits &digits, const Matches &matches, OnPiece &&onPiece,
+                       QStringList *heldLines = nullptr)
 {
     const qsizetype count = matches.size();
     const auto pieceAt = [&](qsizetype i) {
@@ -265,8 +267,13 @@ void forEachCyclePiece(const HexDigits &digits, const Matches &matches, OnPiece 
     for (qsizetype i = 0; i < count; ++i) {
         DigitRange piece = pieceAt(i);
         if (piece.size() < shortestCyclePiece && i + 1 < count) {
-            qDebug().noquote() << "hexVentilationParser   - c0ac issue detected. I'm on it."
-                               << QStringLiteral("\"%1\"").arg(QString::fromLatin1(digits.text(piece)));
+            const QString line =
+                QStringLiteral("hexVentilationParser   - c0ac issue detected. I'm on it. \"%1\"")
+                    .arg(QString::fromLatin1(digits.text(piece)));
+            if (heldLines)
+                heldLines->append(line);
+            else
+                qDebug().noquote() << line;
             piece.end = pieceAt(++i).end;
         }
         onPiece(piece);
@@ -300,6 +307,11 @@ QList<QByteArray> hexSplitEeprom(QByteArray const &eeprom)
 
 Ventilation hexVentilationParser(QByteArray ventilation)
 {
+    return hexVentilationParser(ventilation, nullptr);
+}
+
+Ventilation hexVentilationParser(const QByteArray &ventilation, QStringList *heldLines)
+{
     const HexDigits digits(ventilation);
     const VentilationHeader header = decodeHeader(DigitReader{digits, {0, digits.count()}});
 
@@ -323,8 +335,9 @@ Ventilation hexVentilationParser(QByteArray ventilation)
     result.cycles.resize(cycleMarkers.size());
     Cycle *cycles = result.cycles.data();
     qsizetype count = 0;
-    forEachCyclePiece(digits, cycleMarkers,
-                      [&](DigitRange piece) { cycles[count++] = decodeCyclePiece(digits, piece); });
+    forEachCyclePiece(
+        digits, cycleMarkers, [&](DigitRange piece) { cycles[count++] = decodeCyclePiece(digits, piece); },
+        heldLines);
     result.cycles.resize(count);
     return result;
 }
