@@ -1,13 +1,10 @@
 #pragma once
 
+#include "firmwarefiles.h"
+
 #include <QString>
 
 #include <functional>
-
-// The three files of a firmware package folder.
-inline const QString firmwareHashFileName = QStringLiteral("qln-wqx.hash");
-inline const QString firmwareSignatureFileName = QStringLiteral("qln-wqx.sign");
-inline const QString firmwareImageFileName = QStringLiteral("qln-wqx.bin");
 
 // True when the folder, given as a file URL text, holds the hash, the
 // signature and the image of a firmware package.

@@ -1,6 +1,8 @@
 #include "command.h"
 
 #include "CRC8.h"
+#include "answertable.h"
+#include "commandtable.h"
 #include "devicecommand.h"
 #include "serialportcommunication.h"
 
@@ -13,45 +15,6 @@ namespace {
 
 constexpr char startByte = 0x40;
 const QString tag = QStringLiteral("SerialPortCommand       - ");
-
-// Wire code sent for a command id; -1 for ids that produce no frame.
-int wireCodeOf(int command)
-{
-    switch (command) {
-    case COMMAND_VERSION:
-        return 0x70;
-    case COMMAND_PING:
-        return 0x80;
-    case COMMAND_SERIAL_NUMBER:
-        return 0x75;
-    case COMMAND_BOOT_VERSION:
-        return 0x71;
-    case COMMAND_EXTRACT_VENTILATIONS:
-        return 0xA0;
-    case COMMAND_ERASE_DATA:
-        return 0xD0;
-    case COMMAND_EXTRACT_PACKET_ACK:
-        return 0xA5;
-    case COMMAND_SYNC_TIME:
-        return 0x85;
-    case COMMAND_UPDATE_REQUEST:
-        return 0x10;
-    case COMMAND_UPDATE_HASH:
-        return 0x20;
-    case COMMAND_UPDATE_SIGNATURE:
-        return 0x15;
-    case COMMAND_UPDATE_FIRMWARE:
-        return 0x40;
-    case COMMAND_UPDATE_EXIT:
-        return 0x45;
-    case COMMAND_DIAGNOSTIC_ON:
-        return 0xE5;
-    case COMMAND_DIAGNOSTIC_OFF:
-        return 0xE5;
-    default:
-        return -1;
-    }
-}
 
 // Status byte appended for an AckType; 0 for none, -1 for an invalid type.
 int statusByteOf(int ackType)
@@ -133,20 +96,21 @@ void SerialPortCommand::sendCommand(int command, const QByteArray &parameter, in
 
     if (command == COMMAND_EXTRACT_VENTILATIONS)
         extractionBuffer.clear();
-    const int wireCode = wireCodeOf(command);
-    if (wireCode >= 0)
-        frame.append(static_cast<char>(wireCode));
+    const CommandTable::Command *row = CommandTable::find(command);
+    if (row)
+        frame.append(static_cast<char>(row->wireCode));
+    const bool withClockBytes = row && row->parameter == CommandTable::Parameter::ClockBytes;
 
     const int statusByte = statusByteOf(ackType);
     unsigned int length = static_cast<unsigned int>(parameter.size());
-    length += (command == COMMAND_SYNC_TIME) ? 8 : 1;
+    length += withClockBytes ? 8 : 1;
     if (statusByte > 0)
         length += 1;
     const auto length16 = static_cast<unsigned short>(length);
     frame.append(static_cast<char>(length16 & 0xFF));
     frame.append(static_cast<char>(length16 >> 8));
 
-    if (command == COMMAND_SYNC_TIME)
+    if (withClockBytes)
         appendTimeData(frame);
     frame.append(parameter);
 
@@ -154,7 +118,7 @@ void SerialPortCommand::sendCommand(int command, const QByteArray &parameter, in
         return;
     if (statusByte > 0)
         frame.append(static_cast<char>(statusByte));
-    if (wireCode < 0)
+    if (!row)
         return;
 
     frame.append(static_cast<char>(CRC8::compute(frame.constData(), static_cast<int>(frame.size()))));
@@ -208,16 +172,27 @@ bool SerialPortCommand::checkCRC(QByteArray *buffer, qsizetype length, unsigned 
     return CRC8::compute(buffer->constData(), static_cast<int>(length)) == crc;
 }
 
+// Line noise before a frame is no answer: it is dropped up to the next start byte, and the
+// frame behind it is decoded as usual.
+void SerialPortCommand::dropBytesBeforeFrameStart(QByteArray *buffer)
+{
+    qsizetype start = buffer->indexOf(startByte);
+    if (start == 0)
+        return;
+    if (start < 0)
+        start = buffer->size();
+    log(QStringLiteral("decodeCommand - Bytes before the frame start dropped: ") +
+        QString::fromLatin1(buffer->left(start).toHex()));
+    buffer->remove(0, start);
+}
+
 int SerialPortCommand::decodeCommand(QByteArray *buffer)
 {
     logBuffer(QLatin1String("decodeCommand - "), *buffer);
 
-    if (buffer->isEmpty() || buffer->at(0) != startByte) {
-        emit corruptedBuffer(ERROR_CORRUPTED_BUFFER);
-        buffer->clear();
-        log(QStringLiteral("decodeCommand - Unknown command, erasing buffer"));
-        return -1;
-    }
+    dropBytesBeforeFrameStart(buffer);
+    if (buffer->isEmpty())
+        return 0;
     if (buffer->size() <= 5) {
         log(QStringLiteral("decodeCommand - Data is not complete"));
         return 0;
@@ -256,97 +231,63 @@ int SerialPortCommand::decodeCommand(QByteArray *buffer)
 void SerialPortCommand::handleAnswer(unsigned char wireCode, unsigned char deviceStatus,
                                      const QByteArray &payload)
 {
+    const AnswerTable::Answer *answer = AnswerTable::find(wireCode);
+    if (!answer) {
+        log(QStringLiteral("decodeCommand - Unknown command"));
+        return;
+    }
     const QString decodeTag = QStringLiteral("decodeCommand ");
-    const unsigned char answer = firstByte(payload);
+    log(decodeTag + QLatin1String(answer->word));
 
-    switch (wireCode) {
-    case 0x10:
-        log(decodeTag + "UPDATE_REQUEST");
-        emit commandReceived(COMMAND_UPDATE_REQUEST, nullptr);
+    switch (answer->reading) {
+    case AnswerTable::Reading::Plain:
+        emit commandReceived(answer->command, nullptr);
         break;
-    case 0x15:
-        log(decodeTag + "UPDATE_SIGNATURE");
-        if (deviceStatus == 0x25)
-            emit commandReceivedStr(COMMAND_UPDATE_SIGNATURE, QStringLiteral("erased"));
-        else if (deviceStatus == 0x15)
-            emit commandReceivedStr(COMMAND_UPDATE_SIGNATURE, QStringLiteral("acked"));
-        else
-            log(decodeTag + "UPDATE_SIGNATURE - Unknown answer 0x" + hexByte(deviceStatus));
+    case AnswerTable::Reading::Verdict:
+        emitVerdict(*answer, answer->verdictByte == AnswerTable::VerdictByte::DeviceStatus
+                                 ? deviceStatus
+                                 : firstByte(payload));
         break;
-    case 0x20:
-        log(decodeTag + "UPDATE_HASH");
-        emit commandReceived(COMMAND_UPDATE_HASH, nullptr);
-        break;
-    case 0x40:
-        log(decodeTag + "UPDATE_FIRMWARE");
-        if (answer == 0xA5)
-            emit commandReceivedStr(COMMAND_UPDATE_FIRMWARE, QStringLiteral("validated"));
-        else if (answer == 0xDC)
-            emit commandReceivedStr(COMMAND_UPDATE_FIRMWARE, QStringLiteral("acked"));
-        else
-            log(decodeTag + "UPDATE_FIRMWARE - Unknown answer 0x" + hexByte(answer));
-        break;
-    case 0x45:
-        log(decodeTag + "UPDATE_EXIT");
-        emit commandReceivedStr(COMMAND_UPDATE_EXIT,
-                                answer == 0xA5 ? QStringLiteral("updated") : QStringLiteral("failed"));
-        break;
-    case 0x70:
-        log(decodeTag + "VERSION");
+    case AnswerTable::Reading::Version:
         emitVersion(payload);
         break;
-    case 0x71: {
-        log(decodeTag + "BOOT_VERSION");
+    case AnswerTable::Reading::BootVersion: {
         const QString text = QString::fromUtf8(payload);
         log(QStringLiteral("bootloader version: ") + text);
-        emit commandReceivedStr(COMMAND_BOOT_VERSION, text);
+        emit commandReceivedStr(answer->command, text);
         break;
     }
-    case 0x75:
-        log(decodeTag + "SERIAL_NUMBER");
+    case AnswerTable::Reading::SerialNumber:
         emitSerialNumber(payload);
         break;
-    case 0x80:
-        log(decodeTag + "PING");
-        emit commandReceived(COMMAND_PING, nullptr);
-        break;
-    case 0x85:
-        log(decodeTag + "SYNC_TIME");
-        emit commandReceived(COMMAND_SYNC_TIME, nullptr);
-        break;
-    case 0xA0:
-        log(decodeTag + "extract ventilation ACK");
-        emit commandReceived(COMMAND_EXTRACT_VENTILATIONS_ACK, nullptr);
-        break;
-    case 0xA5:
-        log(decodeTag + "EXTRACT_VENTILATIONS");
+    case AnswerTable::Reading::DataPacket:
         extractionBuffer.append(payload);
-        emit commandReceived(COMMAND_EXTRACT_VENTILATIONS, nullptr);
+        emit commandReceived(answer->command, nullptr);
         break;
-    case 0xB0:
-        log(decodeTag + "EXTRACT_VENTILATIONS_END");
-        emit commandReceived(COMMAND_EXTRACT_VENTILATIONS_END, &extractionBuffer);
-        break;
-    case 0xD0:
-        log(decodeTag + "ERASE_DATA");
-        if (answer == 0xA5) {
-            log(decodeTag + "ERASE_DATA - Erased done");
-            emit commandReceivedStr(COMMAND_ERASE_DATA, QStringLiteral("erased"));
-        } else if (answer == 0xDC) {
-            log(decodeTag + "ERASE_DATA - Erased acked");
-            emit commandReceivedStr(COMMAND_ERASE_DATA, QStringLiteral("acked"));
-        } else {
-            log(decodeTag + "ERASE_DATA - Unknown answer 0x" + hexByte(answer));
-        }
-        break;
-    case 0xE5:
-        log(decodeTag + "DIAGNOSTIC");
-        emit commandReceived(COMMAND_DIAGNOSTIC_ON, nullptr);
-        break;
-    default:
-        log(QStringLiteral("decodeCommand - Unknown command"));
+    case AnswerTable::Reading::DumpEnd:
+        emit commandReceived(answer->command, &extractionBuffer);
         break;
     }
+}
+
+void SerialPortCommand::emitVerdict(const AnswerTable::Answer &answer, unsigned char value)
+{
+    const QString wordTag =
+        QStringLiteral("decodeCommand ") + QLatin1String(answer.word) + QStringLiteral(" - ");
+    for (const AnswerTable::Verdict &verdict : answer.verdicts) {
+        if (!verdict.text)
+            break;
+        if (verdict.value != value)
+            continue;
+        if (verdict.logLine)
+            log(wordTag + QLatin1String(verdict.logLine));
+        emit commandReceivedStr(answer.command, QLatin1String(verdict.text));
+        return;
+    }
+    if (answer.otherwise)
+        emit commandReceivedStr(answer.command, QLatin1String(answer.otherwise));
+    else
+        log(wordTag + QStringLiteral("Unknown answer 0x") + hexByte(value));
 }
 
 void SerialPortCommand::emitVersion(const QByteArray &payload)

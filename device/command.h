@@ -8,6 +8,9 @@
 #include <QString>
 
 class SerialPortCommunication;
+namespace AnswerTable {
+struct Answer;
+}
 
 // The frame codec: builds host frames and decodes the device's answers.
 class SerialPortCommand : public QObject
@@ -38,10 +41,13 @@ signals:
     void commandReceived(int command, const QByteArray *parameter);
     void commandReceivedStr(int command, QString parameter);
     void decodeError(int errorType);
+    // Not emitted any more: bytes before a frame start are dropped, not reported.
     void corruptedBuffer(int errorType = 2);
 
 private:
+    void dropBytesBeforeFrameStart(QByteArray *buffer);
     void handleAnswer(unsigned char wireCode, unsigned char deviceStatus, const QByteArray &payload);
+    void emitVerdict(const AnswerTable::Answer &answer, unsigned char value);
     void emitVersion(const QByteArray &payload);
     void emitSerialNumber(const QByteArray &payload);
     // Logs the message followed by the buffer's hexadecimal text.

@@ -1,6 +1,7 @@
 #include "command_handler.h"
 
 #include "command.h"
+#include "commandtable.h"
 #include "devicecommand.h"
 
 #include <QDebug>
@@ -26,31 +27,21 @@ struct Resend
 
 Resend resendFor(int lastCommand, int errorType)
 {
-    switch (lastCommand) {
-    case COMMAND_VERSION:
-    case COMMAND_SERIAL_NUMBER:
-    case COMMAND_BOOT_VERSION:
-    case COMMAND_EXTRACT_VENTILATIONS:
-    case COMMAND_ERASE_DATA:
-    case COMMAND_SYNC_TIME:
-    case COMMAND_UPDATE_REQUEST:
-    case COMMAND_UPDATE_HASH:
-    case COMMAND_UPDATE_SIGNATURE:
-    case COMMAND_UPDATE_FIRMWARE:
-    case COMMAND_UPDATE_EXIT:
-    case COMMAND_DIAGNOSTIC_ON:
-    case COMMAND_DIAGNOSTIC_OFF:
+    const CommandTable::Command *row = CommandTable::find(lastCommand);
+    if (!row)
+        return {Resend::Unknown, lastCommand, ACK_NONE};
+    switch (row->resend) {
+    case CommandTable::Resend::Same:
         return {Resend::Same, lastCommand, ACK_NONE};
-    case COMMAND_EXTRACT_PACKET_ACK:
+    case CommandTable::Resend::None:
+        return {Resend::None, lastCommand, ACK_NONE};
+    case CommandTable::Resend::PacketVerdict:
         // A lost packet or a refusal restarts the extraction; a damaged packet is rejected.
         if (errorType == ERROR_RESPONSE_TIMEOUT || errorType == ERROR_NOK_RECEIVED)
             return {Resend::Same, COMMAND_EXTRACT_VENTILATIONS, ACK_NONE};
-        return {Resend::Same, COMMAND_EXTRACT_PACKET_ACK, ACK_NOK};
-    case COMMAND_PING:
-        return {Resend::None, COMMAND_PING, ACK_NONE};
-    default:
-        return {Resend::Unknown, lastCommand, ACK_NONE};
+        return {Resend::Same, lastCommand, ACK_NOK};
     }
+    return {Resend::Unknown, lastCommand, ACK_NONE};
 }
 } // namespace
 

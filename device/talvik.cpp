@@ -2,6 +2,7 @@
 
 #include "command.h"
 #include "command_handler.h"
+#include "commandtable.h"
 #include "devicecommand.h"
 #include "serialportcommunication.h"
 
@@ -32,43 +33,6 @@ void log(const QString &message)
     qDebug().noquote() << logTag + message;
 }
 
-using StateRequest = bool (StateMachine::*)();
-
-// The state each queued request asks for before it may leave.
-StateRequest stateRequestFor(int command)
-{
-    switch (command) {
-    case COMMAND_VERSION:
-        return &StateMachine::getVersionRequest;
-    case COMMAND_PING:
-        return &StateMachine::getPingRequest;
-    case COMMAND_SERIAL_NUMBER:
-        return &StateMachine::getSerialNumberRequest;
-    case COMMAND_BOOT_VERSION:
-        return &StateMachine::getBootVersionRequest;
-    case COMMAND_EXTRACT_VENTILATIONS:
-        return &StateMachine::getExtractVentilationsRequest;
-    case COMMAND_ERASE_DATA:
-        return &StateMachine::getEraseVentilationsRequest;
-    case COMMAND_SYNC_TIME:
-        return &StateMachine::syncTime;
-    case COMMAND_UPDATE_REQUEST:
-        return &StateMachine::getUpdateRequest;
-    case COMMAND_UPDATE_HASH:
-        return &StateMachine::getUpdateHashRequest;
-    case COMMAND_UPDATE_SIGNATURE:
-        return &StateMachine::getUpdateSignatureRequest;
-    case COMMAND_UPDATE_FIRMWARE:
-        return &StateMachine::getUpdateFirmwareRequest;
-    case COMMAND_UPDATE_EXIT:
-        return &StateMachine::getUpdateExitRequest;
-    case COMMAND_DIAGNOSTIC_ON:
-    case COMMAND_DIAGNOSTIC_OFF:
-        return &StateMachine::getGetDiagnosticRequest;
-    default:
-        return nullptr;
-    }
-}
 } // namespace
 
 Talvik::Talvik(QObject *parent, StateMachine *stateMachine, CommandHandler *commandHandler,
@@ -157,6 +121,9 @@ int Talvik::getNumberOfTasks() const
 
 void Talvik::queueRequest(int command)
 {
+    const CommandTable::Command *row = CommandTable::find(command);
+    if (row && row->logWord)
+        log(QStringLiteral("->SEND ") + QLatin1String(row->logWord));
     commandBuffer.append(command);
     emit askToDequeue();
 }
@@ -193,61 +160,86 @@ void Talvik::syncTime()
 
 void Talvik::eraseVentilationsOnDevice()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_ERASE_DATA);
+    if (isClosed())
+        return;
+    if (dumpAwaited) {
+        // The memory being downloaded has not been stored yet.
+        log(QStringLiteral("eraseVentilationsOnDevice - download under way, erase request dropped"));
+        return;
+    }
+    queueRequest(COMMAND_ERASE_DATA);
 }
 
 void Talvik::extractVentilations()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_EXTRACT_VENTILATIONS);
+    if (isClosed())
+        return;
+    if (downloadQueuedOrUnderWay()) {
+        log(QStringLiteral("extractVentilations - download already queued or under way, request dropped"));
+        return;
+    }
+    queueRequest(COMMAND_EXTRACT_VENTILATIONS);
+}
+
+bool Talvik::downloadQueuedOrUnderWay() const
+{
+    switch (stateMachine->getState()) {
+    case StateMachine::AskingToExtractVentilations:
+    case StateMachine::ExtractingVentilations:
+    case StateMachine::ErasingVentilations:
+        return true;
+    default:
+        return commandBuffer.contains(COMMAND_EXTRACT_VENTILATIONS);
+    }
+}
+
+// An erase still queued when a new download starts was asked for an earlier dump; the new
+// dump, once stored, asks for its own.
+void Talvik::dropQueuedErases()
+{
+    if (commandBuffer.removeAll(COMMAND_ERASE_DATA) > 0)
+        log(QStringLiteral("commandBufferDequeue - new download started, earlier erase request dropped"));
+}
+
+void Talvik::endAwaitedDownload()
+{
+    dumpAwaited = false;
 }
 
 void Talvik::updateRequest()
 {
-    if (isClosed())
-        return;
-    log(QStringLiteral("->SEND COMMAND_UPDATE_REQUEST"));
-    queueRequest(COMMAND_UPDATE_REQUEST);
+    if (!isClosed())
+        queueRequest(COMMAND_UPDATE_REQUEST);
 }
 
 void Talvik::updateHash()
 {
-    if (isClosed())
-        return;
-    log(QStringLiteral("->SEND COMMAND_UPDATE_HASH"));
-    queueRequest(COMMAND_UPDATE_HASH);
+    if (!isClosed())
+        queueRequest(COMMAND_UPDATE_HASH);
 }
 
 void Talvik::updateSignature()
 {
-    if (isClosed())
-        return;
-    log(QStringLiteral("->SEND COMMAND_UPDATE_SIGNATURE"));
-    queueRequest(COMMAND_UPDATE_SIGNATURE);
+    if (!isClosed())
+        queueRequest(COMMAND_UPDATE_SIGNATURE);
 }
 
 void Talvik::updateFirmware()
 {
-    if (isClosed())
-        return;
-    log(QStringLiteral("->SEND COMMAND_UPDATE_FIRMWARE"));
-    queueRequest(COMMAND_UPDATE_FIRMWARE);
+    if (!isClosed())
+        queueRequest(COMMAND_UPDATE_FIRMWARE);
 }
 
 void Talvik::updateExit()
 {
-    if (isClosed())
-        return;
-    log(QStringLiteral("->SEND COMMAND_UPDATE_EXIT"));
-    queueRequest(COMMAND_UPDATE_EXIT);
+    if (!isClosed())
+        queueRequest(COMMAND_UPDATE_EXIT);
 }
 
 void Talvik::sendDiagnosticOn()
 {
     if (isClosed())
         return;
-    log(QStringLiteral("->SEND COMMAND_DIAGNOSTIC_ON"));
     queueRequest(COMMAND_DIAGNOSTIC_ON);
     emit enablingDiagnosticModeSent();
 }
@@ -256,7 +248,6 @@ void Talvik::sendDiagnosticOff()
 {
     if (isClosed())
         return;
-    log(QStringLiteral("->SEND COMMAND_DIAGNOSTIC_OFF"));
     queueRequest(COMMAND_DIAGNOSTIC_OFF);
     emit disablingDiagnosticModeSent();
 }
@@ -272,46 +263,54 @@ void Talvik::commandBufferDequeue()
     if (commandBuffer.isEmpty() || isClosed())
         return;
     const int command = commandBuffer.first();
-    const StateRequest request = stateRequestFor(command);
-    if (!request) {
+    const CommandTable::Command *row = CommandTable::find(command);
+    if (!row || !row->stateRequest) {
         commandBuffer.removeFirst();
         return;
     }
-    if (!(stateMachine->*request)()) {
+    if (!(stateMachine->*row->stateRequest)()) {
         qDebug().noquote() << queueLogTag + QStringLiteral("StateMachine not ready, wait for next dequeue");
         return;
     }
     commandBuffer.removeFirst();
 
-    QByteArray parameter;
-    switch (command) {
-    case COMMAND_EXTRACT_VENTILATIONS:
-        log(QStringLiteral("Start timer"));
-        extractionTimer->start();
-        break;
-    case COMMAND_UPDATE_HASH:
-        parameter = hash;
-        break;
-    case COMMAND_UPDATE_SIGNATURE:
-        parameter = signature;
-        break;
-    case COMMAND_UPDATE_FIRMWARE:
-        parameter = nextFirmwarePacket();
-        log(QStringLiteral("Send Buffer size: ") + QString::number(parameter.size()));
-        break;
-    case COMMAND_UPDATE_EXIT:
+    if (command == COMMAND_EXTRACT_VENTILATIONS)
+        startDownload();
+    const QByteArray parameter = requestParameter(row->parameter);
+    if (command == COMMAND_UPDATE_EXIT)
         exitAnswerTimer->start();
-        break;
-    case COMMAND_DIAGNOSTIC_ON:
-        parameter = QByteArray(1, char(0x01));
-        break;
-    case COMMAND_DIAGNOSTIC_OFF:
-        parameter = QByteArray(1, char(0x00));
-        break;
-    default:
+    commandHandler->handleSendCommand(command, parameter, ACK_NONE);
+}
+
+void Talvik::startDownload()
+{
+    log(QStringLiteral("Start timer"));
+    extractionTimer->start();
+    dumpAwaited = true;
+    dropQueuedErases();
+}
+
+QByteArray Talvik::requestParameter(CommandTable::Parameter source) const
+{
+    switch (source) {
+    case CommandTable::Parameter::Hash:
+        return hash;
+    case CommandTable::Parameter::Signature:
+        return signature;
+    case CommandTable::Parameter::FirmwarePacket: {
+        const QByteArray packet = nextFirmwarePacket();
+        log(QStringLiteral("Send Buffer size: ") + QString::number(packet.size()));
+        return packet;
+    }
+    case CommandTable::Parameter::ModeOn:
+        return QByteArray(1, char(0x01));
+    case CommandTable::Parameter::ModeOff:
+        return QByteArray(1, char(0x00));
+    case CommandTable::Parameter::Empty:
+    case CommandTable::Parameter::ClockBytes: // added by the codec
         break;
     }
-    commandHandler->handleSendCommand(command, parameter, ACK_NONE);
+    return QByteArray();
 }
 
 QByteArray Talvik::nextFirmwarePacket() const
@@ -326,16 +325,8 @@ int Talvik::nextFirmwarePacketSize() const
 
 bool Talvik::isUpdateCommand(int command)
 {
-    switch (command) {
-    case COMMAND_UPDATE_REQUEST:
-    case COMMAND_UPDATE_HASH:
-    case COMMAND_UPDATE_SIGNATURE:
-    case COMMAND_UPDATE_FIRMWARE:
-    case COMMAND_UPDATE_EXIT:
-        return true;
-    default:
-        return false;
-    }
+    const CommandTable::Command *row = CommandTable::find(command);
+    return row && row->update;
 }
 
 bool Talvik::isClosed() const
@@ -356,6 +347,8 @@ void Talvik::communicationFailed(int command)
         });
         return;
     }
+    if (command == COMMAND_EXTRACT_VENTILATIONS || command == COMMAND_EXTRACT_PACKET_ACK)
+        endAwaitedDownload();
     if (isUpdateCommand(command))
         reportUpdateFailed();
     else
@@ -384,6 +377,7 @@ void Talvik::handleReinit()
     for (int command : std::as_const(commandBuffer))
         updateDropped = updateDropped || isUpdateCommand(command);
     commandBuffer.clear();
+    endAwaitedDownload();
     // A dropped update step, or an update answer that can no longer come, would leave the
     // update without an end.
     if (updateDropped || updateAnswerAwaited())
@@ -399,6 +393,7 @@ void Talvik::handleExctractionDidNotRespond()
     if (isClosed())
         return;
     log(QStringLiteral("handleExctractionDidNotRespond"));
+    endAwaitedDownload();
     emit talvikCommunicationFailed();
     // While the device is being looked for again, Idle would hide its return.
     if (stateMachine->getState() != StateMachine::Discovering)

@@ -2,6 +2,7 @@
 
 #include "command.h"
 #include "command_handler.h"
+#include "commandtable.h"
 #include "serialportcommunication.h"
 #include "state_machine.h"
 
@@ -9,6 +10,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include <cstddef>
 
 class QTimer;
 
@@ -79,7 +82,35 @@ private:
     void commandBufferDequeue();
     void handleExctractionDidNotRespond();
 
+    // How a decoded answer is taken: the supervisor is told (stop: the response timer stops,
+    // reset: the retry budget is full again), then the answer's own step runs.
+    template <typename Argument>
+    struct AnswerRule
+    {
+        int command;
+        bool stop;
+        bool reset;
+        void (Talvik::*then)(Argument);
+    };
+    template <typename Argument, std::size_t Count>
+    void takeAnswer(const AnswerRule<Argument> (&rules)[Count], int command, Argument argument);
+
+    // The answers of the device dialogues (talvik_dialogues.cpp).
+    void handlePingAnswer(const QByteArray *);
+    void handleDataPacket(const QByteArray *);
+    void handleExtractionAccepted(const QByteArray *);
+    void handleExtractionEnd(const QByteArray *dump);
+    void handleExchangeEnd(const QByteArray *);
+    void handleUpdateRequestAnswer(const QByteArray *);
+    void handleUpdateHashAnswer(const QByteArray *);
+    void handleVersionAnswer(const QString &version);
+    void handleSerialNumberAnswer(const QString &serialNumber);
+    void handleBootVersionAnswer(const QString &);
+    void handleEraseAnswer(const QString &answer);
+
     void queueRequest(int command);
+    void startDownload();
+    QByteArray requestParameter(CommandTable::Parameter source) const;
     QByteArray nextFirmwarePacket() const;
     int nextFirmwarePacketSize() const;
 
@@ -92,6 +123,11 @@ private:
     bool updateAnswerAwaited() const;
     void reportUpdateFailed();
     void reportUpdateSuccesful();
+
+    // One download at a time, and an erase only for the dump last handed out.
+    bool downloadQueuedOrUnderWay() const;
+    void dropQueuedErases();
+    void endAwaitedDownload();
 
     bool isClosed() const;
     static bool isUpdateCommand(int command);
@@ -111,4 +147,6 @@ private:
     // signature answered "acked", and for the exit answer once the exit has left (Idle).
     QTimer *signatureEraseTimer;
     QTimer *exitAnswerTimer;
+    // An extraction request has left and its dump has not been handed out yet.
+    bool dumpAwaited = false;
 };

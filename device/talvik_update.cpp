@@ -2,6 +2,7 @@
 #include "talvik.h"
 
 #include "command_handler.h"
+#include "firmwarefiles.h"
 #include "localfilename.h"
 
 #include <QDebug>
@@ -62,9 +63,9 @@ QString Talvik::updateDevice(QString path)
 {
     if (isClosed())
         return QString();
-    QFile hashFile(computelocalFilename(path, QStringLiteral("qln-wqx.hash")));
-    QFile signatureFile(computelocalFilename(path, QStringLiteral("qln-wqx.sign")));
-    QFile imageFile(computelocalFilename(path, QStringLiteral("qln-wqx.bin")));
+    QFile hashFile(computelocalFilename(path, firmwareHashFileName));
+    QFile signatureFile(computelocalFilename(path, firmwareSignatureFileName));
+    QFile imageFile(computelocalFilename(path, firmwareImageFileName));
     if (QFile *failed = firstFailingToOpen({&hashFile, &signatureFile, &imageFile})) {
         qDebug().noquote() << packageLogTag + QStringLiteral("Error: cannot open file");
         // A file that is there but unreadable ends the update the user asked for.

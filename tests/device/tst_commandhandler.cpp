@@ -257,7 +257,7 @@ void TestCommandHandler::codecErrorsReachTheSupervisor_data()
 
     const QByteArray badCrcPacket = hex("40a50003001122ff");
     QTest::newRow("damaged packet is rejected") << 9 << badCrcPacket << hex("40a502007f8f") << 0;
-    QTest::newRow("stray byte rejects the packet") << 9 << hex("00") << hex("40a502007f8f") << 0;
+    QTest::newRow("stray byte is no error") << 9 << hex("00") << QByteArray() << 0;
     QTest::newRow("refused ack restarts the extraction")
         << 9 << deviceFrame(0xa5, hex("7f")) << hex("40a00100b8") << 0;
     QTest::newRow("ping answered with a bad crc") << 2 << hex("4080000100c5") << QByteArray() << 1;

@@ -70,7 +70,7 @@ private slots:
     void streams();
     void bufferLines_data();
     void bufferLines();
-    void corruptedBufferSignalBeforeLogLine();
+    void bytesBeforeAFrameStartAreDropped();
     void emptyReadOnEmptyBuffer();
     void longestFrameIsCheckedWhole();
     void discardedBytesDoNotJoinNextFrame();
@@ -112,9 +112,24 @@ void TestDecoding::streams_data()
         << QStringList{tag + "decodeCommand -  Received ACK_NOK", decodeError} << QStringList{};
     QTest::newRow("refusal of version") << QByteArrayList{hexBytes("40 70 00 02 00 7F 69")}
                                         << QStringList{"err 3", "decoded"} << QStringList{} << QStringList{};
-    QTest::newRow("stray byte at the head drops what follows")
-        << QByteArrayList{QByteArray(1, '\0') + pingAnswer} << QStringList{"corrupt 2", "decoded"}
-        << QStringList{tag + "decodeCommand - Unknown command, erasing buffer", decodeError} << QStringList{};
+    const QString dropped = tag + "decodeCommand - Bytes before the frame start dropped: ";
+    QTest::newRow("stray byte at the head is dropped")
+        << QByteArrayList{QByteArray(1, '\0') + pingAnswer} << QStringList{"cmd 2", "decoded"}
+        << QStringList{dropped + "00"} << QStringList{decodeError};
+    QTest::newRow("stray byte read on its own")
+        << QByteArrayList{QByteArray(1, '\0'), pingAnswer} << QStringList{"decoded", "cmd 2", "decoded"}
+        << QStringList{dropped + "00", noMoreData} << QStringList{decodeError, incomplete};
+    QTest::newRow("junk between two frames")
+        << QByteArrayList{pingAnswer + hexBytes("FF EE") + deviceFrame(0x85)}
+        << QStringList{"cmd 2", "cmd 10", "decoded"} << QStringList{dropped + "ffee"} << QStringList{};
+    QTest::newRow("stray byte between data packets keeps the dump whole")
+        << QByteArrayList{deviceFrame(0xA5, hexBytes("01 02 03")), hexBytes("00"),
+                          deviceFrame(0xA5, hexBytes("04 05")) + hexBytes("00"), endFrame}
+        << QStringList{"cmd 5", "decoded", "decoded", "cmd 5", "decoded", "cmd 7 [0102030405]", "decoded"}
+        << QStringList{dropped + "00"} << QStringList{};
+    QTest::newRow("stray byte before a bad crc")
+        << QByteArrayList{QByteArray(1, '\0') + withBadCrc(pingAnswer)} << QStringList{"err 1", "decoded"}
+        << QStringList{dropped + "00", tag + "decodeCommand -  CRC ERROR", decodeError} << QStringList{};
     QTest::newRow("bad crc then good frame")
         << QByteArrayList{withBadCrc(pingAnswer) + pingAnswer} << QStringList{"err 1", "decoded"}
         << QStringList{tag + "decodeCommand -  CRC ERROR", decodeError} << QStringList{};
@@ -247,10 +262,10 @@ void TestDecoding::bufferLines_data()
                        "decodeCommand - 4080000100c4",
                        ping};
     QTest::newRow("an error empties the buffer; the next read starts afresh")
-        << QByteArrayList{hexBytes("00 40 80"), pingAnswer}
-        << QStringList{"decodeData - 004080",
-                       "decodeCommand - 004080",
-                       "decodeCommand - Unknown command, erasing buffer",
+        << QByteArrayList{withBadCrc(pingAnswer), pingAnswer}
+        << QStringList{"decodeData - " + hexText(withBadCrc(pingAnswer)),
+                       "decodeCommand - " + hexText(withBadCrc(pingAnswer)),
+                       "decodeCommand -  CRC ERROR",
                        "decodeData - Error",
                        "decodeData - 4080000100c4",
                        "decodeCommand - 4080000100c4",
@@ -270,8 +285,18 @@ void TestDecoding::bufferLines_data()
                        ping,
                        "decodeData - 00c4",
                        "decodeCommand - 00c4",
-                       "decodeCommand - Unknown command, erasing buffer",
-                       "decodeData - Error"};
+                       "decodeCommand - Bytes before the frame start dropped: 00c4",
+                       noMoreData};
+    QTest::newRow("bytes dropped before a frame start, then the rest of the frame")
+        << QByteArrayList{hexBytes("00 11 40 80"), hexBytes("00 01 00 C4")}
+        << QStringList{"decodeData - 00114080",
+                       "decodeCommand - 00114080",
+                       "decodeCommand - Bytes before the frame start dropped: 0011",
+                       incomplete,
+                       noMoreData,
+                       "decodeData - 4080000100c4",
+                       "decodeCommand - 4080000100c4",
+                       ping};
 }
 
 // The hexadecimal text of every buffer line is the whole buffer at that moment, however the
@@ -295,16 +320,18 @@ void TestDecoding::bufferLines()
     QCOMPARE(log.lines(), expected);
 }
 
-void TestDecoding::corruptedBufferSignalBeforeLogLine()
+// Junk at the head is no corrupted buffer: it is dropped, and the frame start behind it waits
+// for the rest of its frame.
+void TestDecoding::bytesBeforeAFrameStartAreDropped()
 {
     SerialPortCommand codec;
+    SignalRecorder recorder(&codec);
     LogCapture log;
-    int linesAtSignal = -1;
-    connect(&codec, &SerialPortCommand::corruptedBuffer, this,
-            [&] { linesAtSignal = static_cast<int>(log.lines().size()); });
-    codec.decodeData(hexBytes("00 40 80"));
-    QVERIFY(linesAtSignal >= 0);
-    QCOMPARE(log.lines().indexOf(tag + "decodeCommand - Unknown command, erasing buffer"), linesAtSignal);
+    codec.decodeData(hexBytes("00 11 40 80"));
+    codec.decodeData(hexBytes("00 01 00 C4"));
+    QCOMPARE(recorder.events, (QStringList{"decoded", "cmd 2", "decoded"}));
+    QCOMPARE(log.count(tag + "decodeCommand - Bytes before the frame start dropped: 0011"), 1);
+    QVERIFY(!log.contains(tag + "decodeCommand - Unknown command, erasing buffer"));
 }
 
 void TestDecoding::emptyReadOnEmptyBuffer()

@@ -25,6 +25,7 @@ private slots:
     void eraseAckedThenErased();
     void downloadWithoutVentilations();
     void diagnosticOffDuringADownload();
+    void eraseOnlyForTheDumpHandedOut();
 };
 
 void TestTalvik::qmlFacingInterface()
@@ -406,13 +407,16 @@ void TestTalvik::extractionAnswersOutsideADownload()
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
     QCOMPARE(d.link->sent.size(), sent); // not acknowledged
 
-    QByteArray dump;
-    connect(&d.talvik, &Talvik::ventilationsExtracted, this,
-            [&](const QByteArray *ventilation) { dump = *ventilation; });
+    // No extraction request has left: the end frame gives no dump and leaves the command in
+    // flight alone.
     QSignalSpy extracted(&d.talvik, &Talvik::ventilationsExtracted);
+    d.responseTimer()->start();
+    LogCapture log;
     d.codec->decodeData(deviceFrame(0xb0));
-    QCOMPARE(extracted.count(), 1);
-    QCOMPARE(dump, QByteArray("abc"));
+    QCOMPARE(extracted.count(), 0);
+    QVERIFY(
+        log.contains(talvikTag + "handleCommandReceived end of extraction ignored: no download awaits it"));
+    QVERIFY(d.responseTimer()->isActive());
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
     QCOMPARE(d.link->sent.size(), sent);
 }
@@ -498,6 +502,45 @@ void TestTalvik::diagnosticOffDuringADownload()
     QTRY_VERIFY_WITH_TIMEOUT(!d.device.diagnosticMode(), longWait);
     QCOMPARE(d.link->sent.count(hex("40e5020000b9")), 1);
     QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::Idle, longWait);
+}
+
+// An erase asked for before a download, or while it runs, would clear memory that nobody has
+// stored: it is dropped, and the download's own dump decides.
+void TestTalvik::eraseOnlyForTheDumpHandedOut()
+{
+    Driver d;
+    const QByteArray memory = makeDemoMemory(2);
+    d.device.setMemory(memory);
+    d.device.setPacketSize(64);
+    d.startDiscovered();
+    LogCapture log;
+    connect(&d.device, &SimulatedVelmora::frameReceived, this, [&](const QByteArray &frame) {
+        if (wireCode(frame) == 0xa5 && d.device.frameCount(0xa5) == 1)
+            d.talvik.eraseVentilationsOnDevice();
+    });
+    QSignalSpy extracted(&d.talvik, &Talvik::ventilationsExtracted);
+    d.talvik.getVersion();
+    d.talvik.extractVentilations();
+    d.talvik.eraseVentilationsOnDevice(); // queued behind the extraction
+    QCOMPARE(d.talvik.getNumberOfTasks(), 2);
+    QVERIFY(extracted.wait(longWait));
+    QCOMPARE(*extracted.first().first().value<const QByteArray *>(), memory);
+    QVERIFY(log.contains(talvikTag +
+                         "commandBufferDequeue - new download started, earlier erase request dropped"));
+    QVERIFY(
+        log.contains(talvikTag + "eraseVentilationsOnDevice - download under way, erase request dropped"));
+
+    // The dump is not stored: nothing asks for an erase, and the PING after it finds the
+    // memory as it was.
+    QCOMPARE(d.talvik.getNumberOfTasks(), 0);
+    d.talvik.ping();
+    QTRY_COMPARE_WITH_TIMEOUT(d.device.frameCount(0x80), 2, longWait);
+    QCOMPARE(d.device.frameCount(0xd0), 0);
+    QCOMPARE(d.device.memory(), memory);
+
+    // Once handed out, the dump may be erased.
+    d.talvik.eraseVentilationsOnDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(d.device.memory().isEmpty(), longWait);
 }
 
 QTEST_GUILESS_MAIN(TestTalvik)

@@ -119,6 +119,13 @@ void TestSimFaults::faults_data()
                                   << versionAnswer + serialAnswer + pingAnswer << 1 << false;
     QTest::newRow("delay") << SimulatedFault::Delay << 1 << 40 << noPoints << version
                            << versionAnswer + pingAnswer << 2 << false;
+    const QByteArray stray(1, '\0');
+    QTest::newRow("stray byte before the second answer")
+        << SimulatedFault::StrayByteBefore << 1 << 1 << noPoints << versionThenSerial
+        << versionAnswer + stray + serialAnswer + pingAnswer << 4 << true;
+    QTest::newRow("stray byte after the first answer")
+        << SimulatedFault::StrayByteAfter << 1 << 0 << noPoints << version
+        << versionAnswer + stray + pingAnswer << 3 << true;
 }
 
 void TestSimFaults::faults()

@@ -16,4 +16,6 @@ enum class SimulatedFault {
                         // kept
     ExitFailed,         // the next update exits are answered "failed", whatever the hash
     Unplug, // the next frames unplug the device; plugged in again after `parameter` ms (0: stays out)
+    StrayByteBefore, // a junk byte 00 is written on its own shortly before answer `parameter` (0: the next)
+    StrayByteAfter,  // a junk byte 00 is written on its own shortly after answer `parameter` (0: the next)
 };

@@ -8,6 +8,12 @@
 
 using namespace VelmoraWire;
 
+namespace {
+const QByteArray strayByte(1, '\0');
+// How far a stray byte is from its answer: far enough to be read on its own.
+constexpr int strayByteGapMs = 50;
+} // namespace
+
 SimulatedVelmora::SimulatedVelmora(QObject *parent)
     : QObject(parent), m_versionPayload(IdentityPayloads::versionText(QStringLiteral("2.1.0"))),
       m_serialNumberPayload(IdentityPayloads::serialNumber(QStringLiteral("00012345"))),
@@ -136,6 +142,10 @@ void SimulatedVelmora::setLineRate(int bytesPerSecond)
 void SimulatedVelmora::injectFault(Fault fault, int count, int parameter)
 {
     m_faults.arm(fault, count, parameter);
+    if (fault == Fault::StrayByteBefore)
+        m_answersBeforeStrayByteBefore = parameter;
+    else if (fault == Fault::StrayByteAfter)
+        m_answersBeforeStrayByteAfter = parameter;
 }
 
 void SimulatedVelmora::resetCounters()
@@ -293,11 +303,28 @@ void SimulatedVelmora::send(QByteArray frame, bool isDataPacket)
     }
     QByteArray bytes = m_heldAnswer + frame;
     m_heldAnswer.clear();
-    const int pauseMs = m_faults.strike(Fault::Delay) ? m_faults.parameter(Fault::Delay) : 0;
+    int pauseMs = m_faults.strike(Fault::Delay) ? m_faults.parameter(Fault::Delay) : 0;
+    if (strikeStrayByte(Fault::StrayByteBefore, m_answersBeforeStrayByteBefore)) {
+        m_outbox.post(strayByte, pauseMs);
+        pauseMs = strayByteGapMs;
+    }
     const QList<QByteArray> pieces =
         m_faults.strike(Fault::SplitWrites) ? splitForWriting(bytes) : QList<QByteArray>{bytes};
     for (qsizetype i = 0; i < pieces.size(); ++i)
         m_outbox.post(pieces.at(i), i == 0 ? pauseMs : m_writeGapMs);
+    if (strikeStrayByte(Fault::StrayByteAfter, m_answersBeforeStrayByteAfter))
+        m_outbox.post(strayByte, strayByteGapMs);
+}
+
+bool SimulatedVelmora::strikeStrayByte(Fault fault, int &answersToLetPass)
+{
+    if (m_faults.remaining(fault) <= 0)
+        return false;
+    if (answersToLetPass > 0) {
+        --answersToLetPass;
+        return false;
+    }
+    return m_faults.strike(fault);
 }
 
 QList<QByteArray> SimulatedVelmora::splitForWriting(const QByteArray &bytes) const

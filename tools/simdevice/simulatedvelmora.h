@@ -133,6 +133,7 @@ private:
     void refuse(unsigned char code);
     void send(QByteArray frame, bool isDataPacket = false);
     QList<QByteArray> splitForWriting(const QByteArray &bytes) const;
+    bool strikeStrayByte(Fault fault, int &answersToLetPass);
 
     void setClock(const QByteArray &payload);
     void setDiagnostic(const QByteArray &payload);
@@ -182,6 +183,9 @@ private:
     int m_frameTimeoutMs = 500;
     QList<int> m_splitPoints;
     QByteArray m_heldAnswer;
+    // Answers still to go out before an armed stray byte strikes.
+    int m_answersBeforeStrayByteBefore = 0;
+    int m_answersBeforeStrayByteAfter = 0;
 
     QHash<int, int> m_frameCounts;
     int m_totalFrames = 0;
