@@ -140,6 +140,7 @@ struct Bench
         state.counters["wire_s"] = wire;
         state.counters["host_s"] = seconds - wire;
         state.counters["host_share_%"] = 100.0 * (seconds - wire) / seconds;
+        state.counters["total/wire"] = seconds / wire;
         // Time the driver spent on the bytes it read, its answers included.
         state.counters["host_busy_s"] = double(busyNs) / 1e9;
         state.counters["host_bytes"] = double(hostBytes);

@@ -1,14 +1,16 @@
 // Costs of the records library against their floors: the bare SQL work on the same data.
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCHMARKS=ON
-//   cmake --build build-bench --target bench_records && build-bench/bench/bench_records
-// "faults" counts the pages a load touches for the first time; glibc gives freed memory back
-// to the system between loads. To see the library's own work without them, run with
+//   cmake --build build-bench --target bench_records && build-bench/bench/bench_records 2>/dev/null
+// The headline figures are the program's own settings: default allocator, debug lines on
+// (the library's lines go to standard error). The load's figure against its floor is the ratio
+// of BM_LoadVentilations to BM_LoadFloor_BareSelect of the same arguments.
+// "faults" counts the pages a load touches for the first time. A figure without them (not the
+// program's settings, which never tune the allocator) comes from running with
 //   GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.top_pad=268435456
 #include "database.h"
 #include "hexParser.h"
 #include "ventilation.h"
 
-#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -280,8 +282,6 @@ void BM_LoadFloor_BareSelect(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    // The library logs each statement; the figures are for the work, not for writing a console.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     // Floor and load one after the other for each file, so that each file is made once.
     for (int perDump : {1, recordsPerDump}) {
         for (int records : {1000, 2000, 5000, 10000, 20000}) {

@@ -41,13 +41,13 @@ bool debugEnabled()
 void log(const QString &message)
 {
     if (debugEnabled())
-        qDebug().noquote() << tag + message;
+        qDebug().noquote().nospace() << tag << message;
 }
 
-// Hexadecimal text of a buffer, built only when debug lines are written.
-QString hex(const QByteArray &bytes)
+// A line of the tag, a message and a text, written without building their concatenation.
+void log(QLatin1String message, QStringView text)
 {
-    return debugEnabled() ? QString::fromLatin1(bytes.toHex()) : QString();
+    qDebug().noquote().nospace() << tag << message << text;
 }
 
 QString hexByte(unsigned char value)
@@ -122,9 +122,16 @@ void SerialPortCommand::sendCommand(int command, const QByteArray &parameter, in
         return;
 
     frame.append(static_cast<char>(CRC8::compute(frame.constData(), static_cast<int>(frame.size()))));
-    log(QStringLiteral("sendCommand - ") + hex(frame));
+    if (debugEnabled())
+        log(QLatin1String("sendCommand - "), QString::fromLatin1(frame.toHex()));
     if (link)
         link->sendData(frame);
+}
+
+void SerialPortCommand::logBuffer(QLatin1String message, const QByteArray &buffer)
+{
+    if (debugEnabled())
+        log(message, bufferText.of(buffer));
 }
 
 void SerialPortCommand::discardReceivedData()
@@ -139,7 +146,7 @@ void SerialPortCommand::decodeData(const QByteArray &data)
         return;
     }
     receiveBuffer.append(data);
-    log(QStringLiteral("decodeData - ") + hex(receiveBuffer));
+    logBuffer(QLatin1String("decodeData - "), receiveBuffer);
 
     while (!receiveBuffer.isEmpty()) {
         const int consumed = decodeCommand(&receiveBuffer);
@@ -181,7 +188,7 @@ void SerialPortCommand::dropBytesBeforeFrameStart(QByteArray *buffer)
 
 int SerialPortCommand::decodeCommand(QByteArray *buffer)
 {
-    log(QStringLiteral("decodeCommand - ") + hex(*buffer));
+    logBuffer(QLatin1String("decodeCommand - "), *buffer);
 
     dropBytesBeforeFrameStart(buffer);
     if (buffer->isEmpty())

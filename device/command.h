@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hexlogtext.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
@@ -48,8 +50,12 @@ private:
     void emitVerdict(const AnswerTable::Answer &answer, unsigned char value);
     void emitVersion(const QByteArray &payload);
     void emitSerialNumber(const QByteArray &payload);
+    // Logs the message followed by the buffer's hexadecimal text.
+    void logBuffer(QLatin1String message, const QByteArray &buffer);
 
     SerialPortCommunication *link = nullptr;
     QByteArray receiveBuffer;
     QByteArray extractionBuffer;
+    // The text of the buffer last logged: each read logs the whole buffer twice.
+    HexLogText bufferText;
 };

@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -39,6 +41,37 @@ void require(bool condition)
         std::abort();
 }
 
+bool sameCycle(const Cycle &a, const Cycle &b)
+{
+    return a.systemTime == b.systemTime && a.ti == b.ti && a.te == b.te && a.tp == b.tp && a.vi == b.vi &&
+           a.ve == b.ve && a.vt == b.vt && a.alarms == b.alarms && a.frequency == b.frequency &&
+           a.pairPosition == b.pairPosition && a.alarmHighBit == b.alarmHighBit;
+}
+
+// Every field compared as describe() shows it, without building the texts.
+bool sameVentilation(const Ventilation &a, const Ventilation &b)
+{
+    return a.version == b.version && a.systemTime == b.systemTime && a.date == b.date &&
+           a.date.isValid() == b.date.isValid() && a.date.isNull() == b.date.isNull() && a.time == b.time &&
+           a.time.isValid() == b.time.isValid() && a.reanimationMode == b.reanimationMode &&
+           a.ventilationMode == b.ventilationMode && a.leakageAlarm == b.leakageAlarm &&
+           a.frequencyMode == b.frequencyMode && a.patientType == b.patientType &&
+           a.patientSize == b.patientSize && a.patientAge == b.patientAge &&
+           a.isDiagnostic == b.isDiagnostic && a.favorite == b.favorite && a.meanVolume == b.meanVolume &&
+           a.meanFrequency == b.meanFrequency && a.deviceName == b.deviceName && a.id == b.id &&
+           std::equal(a.cycles.cbegin(), a.cycles.cend(), b.cycles.cbegin(), b.cycles.cend(), &sameCycle);
+}
+
+// Both records, field by field, on standard error before the abort.
+void requireSame(const Ventilation &parsed, const Ventilation &reference)
+{
+    if (sameVentilation(parsed, reference))
+        return;
+    std::fprintf(stderr, "parsed:\n%s\nreference:\n%s\n", qPrintable(describe(parsed)),
+                 qPrintable(describe(reference)));
+    std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -63,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QByteArray &body : bodies) {
         Ventilation ventilation = hexVentilationParser(body);
         const QStringList parseLines = takeLines();
-        require(describe(ventilation) == describe(textreference::ventilationParser(body)));
+        requireSame(ventilation, textreference::ventilationParser(body));
         require(parseLines == takeLines());
 
         computeDerivedValues(ventilation);

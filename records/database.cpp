@@ -121,8 +121,20 @@ bool Database::insertVentilation(QByteArray const &ventilation, int eepromId)
 
 QList<Database::DatabaseVentilation> Database::getVentilations()
 {
-    log() << "Get ventilations";
     QList<DatabaseVentilation> rows;
+    readVentilations([&rows](DatabaseVentilation &row) {
+        // The records of one dump come one after another; they share one copy of it.
+        if (!rows.isEmpty() && rows.constLast().eeprom == row.eeprom)
+            row.eeprom = rows.constLast().eeprom;
+        rows.append(std::move(row));
+    });
+    return rows;
+}
+
+qsizetype Database::readVentilations(const std::function<void(DatabaseVentilation &)> &onRow)
+{
+    log() << "Get ventilations";
+    qsizetype count = 0;
     QSqlQuery query;
     // Each row is read once: the query need not keep a copy of every row it has passed.
     query.setForwardOnly(true);
@@ -138,16 +150,14 @@ QList<Database::DatabaseVentilation> Database::getVentilations()
             row.favorite = query.value(2).toBool() ? 1 : 0;
             row.id = query.value(3).toInt();
             row.eeprom = query.value(4).toByteArray();
-            // The records of one dump come one after another; they share one copy of it.
-            if (!rows.isEmpty() && rows.constLast().eeprom == row.eeprom)
-                row.eeprom = rows.constLast().eeprom;
-            rows.append(std::move(row));
+            ++count;
+            onRow(row);
         }
     } else {
         log() << "Error: get ventilations failed";
     }
-    log() << "Get " << rows.size() << " entry from database";
-    return rows;
+    log() << "Get " << count << " entry from database";
+    return count;
 }
 
 bool Database::deleteVentilation(QList<int> ids)

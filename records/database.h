@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 // The SQLite file holding the extracted dumps, their ventilation records with favourite
 // flags, and the user settings. Every statement runs on Qt's default connection.
 class Database : public QObject
@@ -31,6 +33,9 @@ public:
     int insertEeprom(QByteArray const &eeprom, QString deviceName);
     bool insertVentilation(QByteArray const &ventilation, int eepromId);
     QList<DatabaseVentilation> getVentilations();
+    // The rows of getVentilations handed to onRow one at a time as they are read, with the
+    // same log lines; returns the number of rows.
+    qsizetype readVentilations(const std::function<void(DatabaseVentilation &)> &onRow);
     bool deleteVentilation(QList<int> ids);
     bool updateFavorite(int id, bool favorite);
 

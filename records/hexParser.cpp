@@ -93,7 +93,9 @@ public:
 
     // Start digits of the matches of a marker, searched from left to right as QString::split
     // does: each search starts behind the previous match, so matches never overlap.
-    Matches find(const uchar *marker, qsizetype markerBytes) const
+    // The marker's size is a constant, so that its comparisons compile to a few instructions.
+    template <qsizetype markerBytes>
+    Matches find(const uchar (&marker)[markerBytes]) const
     {
         // The marker one digit later: its first digit in a low half, its last in a high half.
         uchar shifted[8];
@@ -253,8 +255,10 @@ Cycle decodeCyclePiece(const HexDigits &digits, DigitRange piece)
 // Hands each cycle piece of a record body to onPiece after the repair of false cycle
 // boundaries: a piece too short for a cycle that has a successor was cut by marker text
 // inside cycle data, and is joined with that successor. A joined piece is not tested again.
+// Each repair is logged, or its line appended to heldLines when given.
 template <typename OnPiece>
-void forEachCyclePiece(const HexDigits &digits, const Matches &matches, OnPiece &&onPiece)
+void forEachCyclePiece(const HexDigits &digits, const Matches &matches, OnPiece &&onPiece,
+                       QStringList *heldLines = nullptr)
 {
     const qsizetype count = matches.size();
     const auto pieceAt = [&](qsizetype i) {
@@ -263,8 +267,13 @@ void forEachCyclePiece(const HexDigits &digits, const Matches &matches, OnPiece 
     for (qsizetype i = 0; i < count; ++i) {
         DigitRange piece = pieceAt(i);
         if (piece.size() < shortestCyclePiece && i + 1 < count) {
-            qDebug().noquote() << "hexVentilationParser   - c0ac issue detected. I'm on it."
-                               << QStringLiteral("\"%1\"").arg(QString::fromLatin1(digits.text(piece)));
+            const QString line =
+                QStringLiteral("hexVentilationParser   - c0ac issue detected. I'm on it. \"%1\"")
+                    .arg(QString::fromLatin1(digits.text(piece)));
+            if (heldLines)
+                heldLines->append(line);
+            else
+                qDebug().noquote() << line;
             piece.end = pieceAt(++i).end;
         }
         onPiece(piece);
@@ -276,8 +285,8 @@ void forEachCyclePiece(const HexDigits &digits, const Matches &matches, OnPiece 
 QList<QByteArray> hexSplitEeprom(QByteArray const &eeprom)
 {
     const HexDigits digits(eeprom);
-    const QList<DigitRange> pieces = piecesAfterMarkers(digits.find(recordMarker, sizeof recordMarker),
-                                                        recordMarkerDigits, digits.count());
+    const QList<DigitRange> pieces =
+        piecesAfterMarkers(digits.find(recordMarker), recordMarkerDigits, digits.count());
     qDebug().noquote() << "hexSplitEeprom          - Number of ventilations:" << pieces.size();
 
     QList<QByteArray> bodies;
@@ -285,7 +294,7 @@ QList<QByteArray> hexSplitEeprom(QByteArray const &eeprom)
         QByteArray body = digits.bytes(piece);
         // Parsed as hexVentilationParser does, with its log lines, without decoding the cycles.
         const HexDigits bodyDigits(body);
-        const Matches cycleMarkers = bodyDigits.find(cycleMarker, sizeof cycleMarker);
+        const Matches cycleMarkers = bodyDigits.find(cycleMarker);
         forEachCyclePiece(bodyDigits, cycleMarkers, [](DigitRange) {});
         if (cycleMarkers.isEmpty()) {
             qDebug().noquote() << "hexSplitEeprom          - ventilation does not contain cycles";
@@ -297,6 +306,11 @@ QList<QByteArray> hexSplitEeprom(QByteArray const &eeprom)
 }
 
 Ventilation hexVentilationParser(QByteArray ventilation)
+{
+    return hexVentilationParser(ventilation, nullptr);
+}
+
+Ventilation hexVentilationParser(const QByteArray &ventilation, QStringList *heldLines)
 {
     const HexDigits digits(ventilation);
     const VentilationHeader header = decodeHeader(DigitReader{digits, {0, digits.count()}});
@@ -315,12 +329,15 @@ Ventilation hexVentilationParser(QByteArray ventilation)
     result.patientAge = header.patientAge;
 
     // One cycle per marker at most: joined pieces leave the list shorter.
-    const Matches cycleMarkers = digits.find(cycleMarker, sizeof cycleMarker);
+    const Matches cycleMarkers = digits.find(cycleMarker);
+    // Exactly as many as asked for: a growing list would round its block up.
+    result.cycles.reserve(cycleMarkers.size());
     result.cycles.resize(cycleMarkers.size());
     Cycle *cycles = result.cycles.data();
     qsizetype count = 0;
-    forEachCyclePiece(digits, cycleMarkers,
-                      [&](DigitRange piece) { cycles[count++] = decodeCyclePiece(digits, piece); });
+    forEachCyclePiece(
+        digits, cycleMarkers, [&](DigitRange piece) { cycles[count++] = decodeCyclePiece(digits, piece); },
+        heldLines);
     result.cycles.resize(count);
     return result;
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QStringList>
 #include <QTime>
 #include <QtGlobal>
 
@@ -29,6 +30,8 @@ QList<QByteArray> hexSplitEeprom(QByteArray const &eeprom);
 
 // One record body decoded: header fields and cycles.
 Ventilation hexVentilationParser(QByteArray ventilation);
+// The same, with its log lines appended to heldLines instead of written.
+Ventilation hexVentilationParser(const QByteArray &ventilation, QStringList *heldLines);
 
 // Decodes the first 24 characters of the hexadecimal text of a record body.
 VentilationHeader headerParser(QByteArray text);

@@ -62,8 +62,9 @@ void computeMeanFrequency(Ventilation &ventilation)
 // before it begins.
 void computePairsAndFrequencies(Ventilation &ventilation)
 {
-    QList<Cycle> &cycles = ventilation.cycles;
-    const qsizetype n = cycles.size();
+    // One detach for the whole list, not one per access.
+    Cycle *cycles = ventilation.cycles.data();
+    const qsizetype n = ventilation.cycles.size();
     for (qsizetype k = 0; k < n; ++k) {
         Cycle &cycle = cycles[k];
         if (ventilation.reanimationMode == 0) {
@@ -136,19 +137,20 @@ QList<Ventilation> loadVentilations(Database *database)
     QElapsedTimer timer;
     timer.start();
 
-    QList<Database::DatabaseVentilation> rows = database->getVentilations();
+    // Each row is parsed as it is read, so that its memory takes the next row. The parser's
+    // lines are held until the database has logged its count, as if all rows came first.
     QList<Ventilation> ventilations;
-    ventilations.reserve(rows.size());
-    for (Database::DatabaseVentilation &row : rows) {
-        Ventilation ventilation = hexVentilationParser(row.ventilation);
+    QStringList parserLines;
+    database->readVentilations([&](Database::DatabaseVentilation &row) {
+        Ventilation ventilation = hexVentilationParser(row.ventilation, &parserLines);
         computeDerivedValues(ventilation);
         ventilation.favorite = row.favorite != 0;
         ventilation.deviceName = row.deviceName;
         ventilation.id = row.id;
         ventilations.append(std::move(ventilation));
-        // The row's bytes are done with: their memory can take the next cycles.
-        row = {};
-    }
+    });
+    for (const QString &line : std::as_const(parserLines))
+        qDebug().noquote() << line;
 
     qDebug().noquote() << "Ventilation             - Load ventilations from database took"
                        << timer.nsecsElapsed() << "ns";

@@ -79,6 +79,7 @@ void TestVentilationScreen::cleanupTestCase()
     delete manager;
     database->close();
     delete database;
+    talvik->close(); // deletes the link objects it was built on
     delete talvik;
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
 }

@@ -51,6 +51,14 @@ QByteArray pattern(int size, int seed)
 
 const QString tag = "SerialPortCommand       - ";
 
+// Stands for a call of discardReceivedData among the reads.
+const QByteArray discard = "discard";
+
+QString hexText(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
+}
+
 } // namespace
 
 class TestDecoding : public QObject
@@ -60,6 +68,8 @@ class TestDecoding : public QObject
 private slots:
     void streams_data();
     void streams();
+    void bufferLines_data();
+    void bufferLines();
     void bytesBeforeAFrameStartAreDropped();
     void emptyReadOnEmptyBuffer();
     void longestFrameIsCheckedWhole();
@@ -225,6 +235,92 @@ void TestDecoding::streams()
         QVERIFY2(log.contains(line), qPrintable(line));
     for (const QString &line : notLogged)
         QVERIFY2(!log.contains(line), qPrintable(line));
+}
+
+void TestDecoding::bufferLines_data()
+{
+    QTest::addColumn<QByteArrayList>("reads");
+    QTest::addColumn<QStringList>("lines");
+    const QByteArray syncAnswer = deviceFrame(0x85);
+    const QString incomplete = "decodeCommand - Data is not complete";
+    const QString noMoreData = "decodeData - No more data to read";
+    const QString ping = "decodeCommand PING";
+
+    QTest::newRow("frame in three reads")
+        << QByteArrayList{hexBytes("40 80"), hexBytes("00 01"), hexBytes("00 C4")}
+        << QStringList{"decodeData - 4080",         "decodeCommand - 4080",         incomplete, noMoreData,
+                       "decodeData - 40800001",     "decodeCommand - 40800001",     incomplete, noMoreData,
+                       "decodeData - 4080000100c4", "decodeCommand - 4080000100c4", ping};
+    QTest::newRow("two frames and a cut third, then its rest")
+        << QByteArrayList{pingAnswer + syncAnswer + hexBytes("40 80"), hexBytes("00 01 00 C4")}
+        << QStringList{"decodeData - " + hexText(pingAnswer + syncAnswer) + "4080",
+                       "decodeCommand - " + hexText(pingAnswer + syncAnswer) + "4080",
+                       ping,
+                       "decodeCommand - " + hexText(syncAnswer) + "4080",
+                       "decodeCommand SYNC_TIME",
+                       "decodeCommand - 4080",
+                       incomplete,
+                       noMoreData,
+                       "decodeData - 4080000100c4",
+                       "decodeCommand - 4080000100c4",
+                       ping};
+    QTest::newRow("an error empties the buffer; the next read starts afresh")
+        << QByteArrayList{withBadCrc(pingAnswer), pingAnswer}
+        << QStringList{"decodeData - " + hexText(withBadCrc(pingAnswer)),
+                       "decodeCommand - " + hexText(withBadCrc(pingAnswer)),
+                       "decodeCommand -  CRC ERROR",
+                       "decodeData - Error",
+                       "decodeData - 4080000100c4",
+                       "decodeCommand - 4080000100c4",
+                       ping};
+    QTest::newRow("discarded bytes leave the text")
+        << QByteArrayList{hexBytes("40 80 00"), discard, pingAnswer}
+        << QStringList{"decodeData - 408000",       "decodeCommand - 408000",       incomplete, noMoreData,
+                       "decodeData - 4080000100c4", "decodeCommand - 4080000100c4", ping};
+    QTest::newRow("the same frame twice")
+        << QByteArrayList{pingAnswer, pingAnswer}
+        << QStringList{"decodeData - 4080000100c4", "decodeCommand - 4080000100c4", ping,
+                       "decodeData - 4080000100c4", "decodeCommand - 4080000100c4", ping};
+    QTest::newRow("a read that repeats the end of the last buffer")
+        << QByteArrayList{pingAnswer, hexBytes("00 C4")}
+        << QStringList{"decodeData - 4080000100c4",
+                       "decodeCommand - 4080000100c4",
+                       ping,
+                       "decodeData - 00c4",
+                       "decodeCommand - 00c4",
+                       "decodeCommand - Bytes before the frame start dropped: 00c4",
+                       noMoreData};
+    QTest::newRow("bytes dropped before a frame start, then the rest of the frame")
+        << QByteArrayList{hexBytes("00 11 40 80"), hexBytes("00 01 00 C4")}
+        << QStringList{"decodeData - 00114080",
+                       "decodeCommand - 00114080",
+                       "decodeCommand - Bytes before the frame start dropped: 0011",
+                       incomplete,
+                       noMoreData,
+                       "decodeData - 4080000100c4",
+                       "decodeCommand - 4080000100c4",
+                       ping};
+}
+
+// The hexadecimal text of every buffer line is the whole buffer at that moment, however the
+// buffer came to hold it.
+void TestDecoding::bufferLines()
+{
+    QFETCH(QByteArrayList, reads);
+    QFETCH(QStringList, lines);
+
+    SerialPortCommand codec;
+    LogCapture log;
+    for (const QByteArray &read : reads) {
+        if (read == discard)
+            codec.discardReceivedData();
+        else
+            codec.decodeData(read);
+    }
+    QStringList expected;
+    for (const QString &line : lines)
+        expected.append(tag + line);
+    QCOMPARE(log.lines(), expected);
 }
 
 // Junk at the head is no corrupted buffer: it is dropped, and the frame start behind it waits

@@ -51,6 +51,7 @@ private slots:
     void closedDatabaseStoresNothing();
     void loadsWorkedExample();
     void loadsInDatabaseOrderWithRowValues();
+    void repairLinesFollowTheRowCount();
     void storedBodyWithoutCyclesLoadsWithZeroMeans();
     void failedReadLoadsNothing();
 };
@@ -232,6 +233,32 @@ void TestStorage::loadsInDatabaseOrderWithRowValues()
     QCOMPARE(ventilations[1].id, 3);
     QCOMPARE(ventilations[1].deviceName, QString("second"));
     QCOMPARE(ventilations[1].meanFrequency, quint16(13));
+}
+
+// The records are parsed after all rows are read: the parser's lines come after the count.
+void TestStorage::repairLinesFollowTheRowCount()
+{
+    DatabaseFile file;
+    Database db;
+    db.init(file.path());
+    const CycleData inner{1000, 800, 1200, 500, 44224, 100, 0}; // vi 44224 is the bytes C0 AC
+    QCOMPARE(createVentilations(recordMarker + body({}, {CycleData{}, inner, CycleData{}}), &db, "A1"), 1);
+    QCOMPARE(createVentilations(recordMarker + workedExampleBody(), &db, "A2"), 1);
+    QCOMPARE(createVentilations(recordMarker + body({}, {inner, CycleData{}}), &db, "A3"), 1);
+
+    LogCapture capture;
+    const QList<Ventilation> ventilations = loadVentilations(&db);
+    QCOMPARE(ventilations.size(), 3);
+    QCOMPARE(ventilations[0].cycles.size(), 3);
+    QCOMPARE(ventilations[0].cycles[1].vi, quint16(44224));
+    QCOMPARE(ventilations[2].deviceName, QString("A3"));
+    const QString repair = QStringLiteral("hexVentilationParser   - c0ac issue detected. I'm on it. \"%1\"")
+                               .arg(QString::fromLatin1(cycleData(inner).toHex().left(24)));
+    QStringList log = capture.lines();
+    QCOMPARE(log.size(), 6);
+    QVERIFY(log.takeLast().startsWith(loadLine + " took "));
+    QCOMPARE(log, (QStringList{loadLine, "Database                - Get ventilations",
+                               "Database                - Get  3  entry from database", repair, repair}));
 }
 
 void TestStorage::storedBodyWithoutCyclesLoadsWithZeroMeans()
