@@ -176,6 +176,8 @@ void TestJourneys::init()
     device->setLineRate(SimulatedVelmora::lineRate115200);
     device->setSerialNumber("12345a678");
     device->setVersion("1.2.3");
+    // The erase takes a moment, as on the device: the progress dialog stays until it is done.
+    device->setEraseAnswer(true, 1500);
 }
 
 void TestJourneys::cleanup()
@@ -215,7 +217,8 @@ void TestJourneys::closeMessage(const QString &title)
     QObject *popup = openPopup(program->mainWindow(), title);
     QVERIFY2(popup, qPrintable(title));
     clickButton(popupItem(popup), "OK");
-    QTRY_VERIFY(!openPopup(program->mainWindow(), title));
+    // A person waits until every dialog is gone: a modal one that is still closing takes the clicks.
+    QTRY_VERIFY_WITH_TIMEOUT(openPopups(program->mainWindow()).isEmpty(), deviceTimeoutMs);
 }
 
 // Downloads with the Download button and closes the result.
@@ -279,7 +282,7 @@ void TestJourneys::downloadWithTheDownloadButton()
     QObject *result = openPopup(window, "Ventilations extracted successfully");
     QCOMPARE(popupText(result),
              QStringLiteral("Number of ventilations extracted : 3.<br><b>You can now unplug the device.</b>"));
-    QVERIFY(!openPopup(window, "Dowloading ventilations in progress ..."));
+    QTRY_VERIFY(!openPopup(window, "Dowloading ventilations in progress ..."));
     QCOMPARE(erased.size(), 1);
     QVERIFY(device->memory().isEmpty() || device->memory() == QByteArray(device->memory().size(), '\xff'));
     QCOMPARE(countRows(databasePath, "ventilations"), 3);
@@ -364,6 +367,7 @@ void TestJourneys::deleteWithConfirmation()
     QCOMPARE(listView(window)->property("count").toInt(), 5);
 
     // Nothing selected: a notice, nothing deleted.
+    shoot("before-delete");
     clickButton(window->contentItem(), "Delete");
     QVERIFY(waitForPopup("No ventilation selected"));
     QCOMPARE(popupText(openPopup(window, "No ventilation selected")),
@@ -418,7 +422,7 @@ void TestJourneys::firmwareUpdateFromAFolder()
     shoot("progress");
     QVERIFY(waitForPopup("Update ok", downloadTimeoutMs));
     QCOMPARE(popupText(openPopup(window, "Update ok")), QStringLiteral("Update finished successfully"));
-    QVERIFY(!openPopup(window, "Update in progress"));
+    QTRY_VERIFY(!openPopup(window, "Update in progress"));
     QCOMPARE(updates.size(), 1);
     QCOMPARE(updates.first().first().toBool(), true);
     shoot("update-ok");
@@ -462,7 +466,7 @@ void TestJourneys::firmwareUpdateFromAFolder()
     QVERIFY(waitForPopup("Update failed", downloadTimeoutMs));
     QCOMPARE(popupText(openPopup(window, "Update failed")),
              QStringLiteral("Please retry, if the problem persists, please contact the support"));
-    QVERIFY(!openPopup(window, "Update in progress"));
+    QTRY_VERIFY(!openPopup(window, "Update in progress"));
     shoot("update-failed");
 }
 

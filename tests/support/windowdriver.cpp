@@ -6,6 +6,8 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace WindowDriver {
 
 QList<QQuickItem *> itemsUnder(QQuickItem *root)
@@ -42,11 +44,20 @@ QQuickItem *findVisible(QQuickItem *root, const std::function<bool(QQuickItem *)
     return nullptr;
 }
 
+// A button shows its text, or a label of its own drawn inside it.
+bool showsLabel(QQuickItem *button, const QString &label)
+{
+    if (button->property("text").toString() == label)
+        return true;
+    const QList<QQuickItem *> inside = itemsUnder(button);
+    return std::any_of(inside.begin() + 1, inside.end(), [&](QQuickItem *item) {
+        return !isButton(item) && shown(item) && item->property("text").toString() == label;
+    });
+}
+
 QQuickItem *button(QQuickItem *root, const QString &label)
 {
-    return findVisible(root, [&](QQuickItem *item) {
-        return isButton(item) && item->property("text").toString() == label;
-    });
+    return findVisible(root, [&](QQuickItem *item) { return isButton(item) && showsLabel(item, label); });
 }
 
 QQuickItem *text(QQuickItem *root, const QString &wanted)
@@ -72,7 +83,8 @@ QList<QObject *> openPopups(QQuickWindow *window)
     QList<QObject *> popups;
     const QList<QObject *> objects = window->findChildren<QObject *>();
     for (QObject *object : objects) {
-        if (object->inherits("QQuickPopup") && object->property("opened").toBool())
+        // Shown from the start of its opening until the end of its closing.
+        if (object->inherits("QQuickPopup") && object->property("visible").toBool())
             popups.append(object);
     }
     return popups;

@@ -19,7 +19,8 @@ QList<QQuickItem *> itemsUnder(QQuickItem *root);
 // satisfies the predicate.
 QQuickItem *findVisible(QQuickItem *root, const std::function<bool(QQuickItem *)> &predicate);
 
-// A visible button (any Quick Controls button) whose text is the given one.
+// A visible button (any Quick Controls button) whose text, or a label drawn inside it, is the
+// given one.
 QQuickItem *button(QQuickItem *root, const QString &text);
 
 // A visible item whose "text" property is the given one.
@@ -28,7 +29,7 @@ QQuickItem *text(QQuickItem *root, const QString &text);
 // The texts of the visible items under root that have a non-empty "text" property.
 QStringList visibleTexts(QQuickItem *root);
 
-// The popups (dialogs, message dialogs) open in the window.
+// The popups (dialogs, message dialogs) shown in the window, opening and closing ones included.
 QList<QObject *> openPopups(QQuickWindow *window);
 // An open popup with the given title, or nullptr.
 QObject *openPopup(QQuickWindow *window, const QString &title);
