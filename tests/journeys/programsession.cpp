@@ -28,10 +28,9 @@ QQuickWindow *shownWindow(Qt::WindowType type)
 
 ProgramSession::ProgramSession(const QString &serialDevice, const QString &databasePath)
     : talvik(nullptr, new StateMachine(nullptr), new CommandHandler(nullptr), new SerialPortCommand(nullptr),
-             new GivenPortLink(serialDevice))
-    , db(nullptr)
-    , dokManager(nullptr, &talvik, &db, databasePath)
-    , engine(std::make_unique<QQmlApplicationEngine>())
+             new GivenPortLink(serialDevice)),
+      db(nullptr), dokManager(nullptr, &talvik, &db, databasePath),
+      engine(std::make_unique<QQmlApplicationEngine>())
 {
     engine->rootContext()->setContextProperty(QStringLiteral("talvik"), &talvik);
     engine->rootContext()->setContextProperty(QStringLiteral("dokManager"), &dokManager);
@@ -51,7 +50,8 @@ ProgramSession::~ProgramSession()
 
 QQuickWindow *ProgramSession::waitForMainWindow()
 {
-    QTest::qWaitFor([&] { return shownWindow(Qt::Window) && !shownWindow(Qt::SplashScreen); }, windowTimeoutMs);
+    QTest::qWaitFor([&] { return shownWindow(Qt::Window) && !shownWindow(Qt::SplashScreen); },
+                    windowTimeoutMs);
     window = shownWindow(Qt::Window);
     if (window)
         QTest::qWaitForWindowExposed(window);

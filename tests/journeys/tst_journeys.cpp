@@ -43,7 +43,8 @@ int countRows(const QString &databasePath, const QString &table)
 
 QQuickItem *listView(QQuickWindow *window)
 {
-    return findVisible(window->contentItem(), [](QQuickItem *item) { return item->inherits("QQuickListView"); });
+    return findVisible(window->contentItem(),
+                       [](QQuickItem *item) { return item->inherits("QQuickListView"); });
 }
 
 // The cards of the shown list, in list order, as "device date time".
@@ -62,8 +63,9 @@ QStringList shownRows(QQuickWindow *window)
             rows.append(QString());
             continue;
         }
-        rows.append(card->property("deviceName").toString() + ' ' + card->property("ventilationDate").toString() +
-                    ' ' + card->property("ventilationTime").toString());
+        rows.append(card->property("deviceName").toString() + ' ' +
+                    card->property("ventilationDate").toString() + ' ' +
+                    card->property("ventilationTime").toString());
     }
     return rows;
 }
@@ -138,6 +140,9 @@ private slots:
     void firstStartThenPlugIn();
     void downloadWithTheDownloadButton();
     void autoExtractOnPlugIn();
+    void browseTheList();
+    void exportIntoAChosenFolder();
+    void unplugDuringADownload();
     void deleteWithConfirmation();
     void firmwareUpdateFromAFolder();
     void deviceModeSwitch();
@@ -147,6 +152,9 @@ private:
     void clickButton(QQuickItem *root, const QString &label);
     void closeMessage(const QString &title);
     void download(int expectedCount);
+    QQuickItem *card(int row);
+    void checkRow(int row);
+    void choose(const QString &comboName, const QString &entry);
     void plugInDevice(int ventilations);
     QQuickWindow *startProgram();
     bool waitForPopup(const QString &title, int timeoutMs = deviceTimeoutMs);
@@ -225,7 +233,8 @@ void TestJourneys::closeMessage(const QString &title)
 void TestJourneys::download(int expectedCount)
 {
     clickButton(program->mainWindow()->contentItem(), "Download");
-    const QString title = expectedCount > 0 ? "Ventilations extracted successfully" : "No ventilation extracted";
+    const QString title =
+        expectedCount > 0 ? "Ventilations extracted successfully" : "No ventilation extracted";
     QVERIFY(waitForPopup(title, downloadTimeoutMs));
     if (expectedCount > 0)
         QCOMPARE(popupText(openPopup(program->mainWindow(), title)),
@@ -234,9 +243,44 @@ void TestJourneys::download(int expectedCount)
     closeMessage(title);
 }
 
+QQuickItem *TestJourneys::card(int row)
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(listView(program->mainWindow()), "itemAtIndex",
+                              Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+    return item;
+}
+
+// Clicks the selection box of a shown row.
+void TestJourneys::checkRow(int row)
+{
+    QQuickItem *shown = card(row);
+    QVERIFY2(shown, qPrintable(QString("no card %1").arg(row)));
+    QQuickItem *box = findVisible(shown, [](QQuickItem *item) { return item->inherits("QQuickCheckBox"); });
+    QVERIFY(box);
+    click(box);
+}
+
+// Opens a combo box of the filters and clicks one of its entries.
+void TestJourneys::choose(const QString &comboName, const QString &entry)
+{
+    auto *combo = program->mainWindow()->findChild<QQuickItem *>(comboName);
+    QVERIFY2(combo, qPrintable(comboName));
+    click(combo);
+    QObject *popup = combo->property("popup").value<QObject *>();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QQuickItem *choice = nullptr;
+    QTRY_VERIFY((choice = button(popupItem(popup), entry)) != nullptr);
+    click(choice);
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    QTRY_COMPARE(combo->property("currentText").toString(), entry);
+}
+
 void TestJourneys::shoot(const QString &step)
 {
-    const QString file = screenshot(program->mainWindow(), QString::fromLatin1(QTest::currentTestFunction()) + '-' + step);
+    const QString file =
+        screenshot(program->mainWindow(), QString::fromLatin1(QTest::currentTestFunction()) + '-' + step);
     QVERIFY2(!file.isEmpty(), qPrintable(step));
 }
 
@@ -280,8 +324,9 @@ void TestJourneys::downloadWithTheDownloadButton()
     shoot("progress");
     QVERIFY(waitForPopup("Ventilations extracted successfully", downloadTimeoutMs));
     QObject *result = openPopup(window, "Ventilations extracted successfully");
-    QCOMPARE(popupText(result),
-             QStringLiteral("Number of ventilations extracted : 3.<br><b>You can now unplug the device.</b>"));
+    QCOMPARE(
+        popupText(result),
+        QStringLiteral("Number of ventilations extracted : 3.<br><b>You can now unplug the device.</b>"));
     QTRY_VERIFY(!openPopup(window, "Dowloading ventilations in progress ..."));
     QCOMPARE(erased.size(), 1);
     QVERIFY(device->memory().isEmpty() || device->memory() == QByteArray(device->memory().size(), '\xff'));
@@ -308,7 +353,8 @@ void TestJourneys::downloadWithTheDownloadButton()
     click(button(window->contentItem(), "Download"));
     QVERIFY(waitForPopup("No ventilation extracted", downloadTimeoutMs));
     QCOMPARE(popupText(openPopup(window, "No ventilation extracted")),
-             QStringLiteral("No ventilation is available on the device.<br><b>You can now unplug the device.</b>"));
+             QStringLiteral(
+                 "No ventilation is available on the device.<br><b>You can now unplug the device.</b>"));
     shoot("nothing-left");
     click(button(popupItem(openPopup(window, "No ventilation extracted")), "OK"));
     QTRY_VERIFY(!openPopup(window, "No ventilation extracted"));
@@ -319,8 +365,9 @@ void TestJourneys::downloadWithTheDownloadButton()
     click(button(window->contentItem(), "Download"));
     click(button(window->contentItem(), "Download"));
     QVERIFY(waitForPopup("Ventilations extracted successfully", downloadTimeoutMs));
-    QCOMPARE(popupText(openPopup(window, "Ventilations extracted successfully")),
-             QStringLiteral("Number of ventilations extracted : 2.<br><b>You can now unplug the device.</b>"));
+    QCOMPARE(
+        popupText(openPopup(window, "Ventilations extracted successfully")),
+        QStringLiteral("Number of ventilations extracted : 2.<br><b>You can now unplug the device.</b>"));
     QCOMPARE(extractions.size(), 1);
     QCOMPARE(countRows(databasePath, "ventilations"), 5);
     QCOMPARE(countRows(databasePath, "eeproms"), 2);
@@ -349,11 +396,191 @@ void TestJourneys::autoExtractOnPlugIn()
     device->setMemory(makeDemoMemory(4));
     QVERIFY(device->plugIn());
     QVERIFY(waitForPopup("Ventilations extracted successfully", downloadTimeoutMs));
-    QCOMPARE(popupText(openPopup(window, "Ventilations extracted successfully")),
-             QStringLiteral("Number of ventilations extracted : 4.<br><b>You can now unplug the device.</b>"));
+    QCOMPARE(
+        popupText(openPopup(window, "Ventilations extracted successfully")),
+        QStringLiteral("Number of ventilations extracted : 4.<br><b>You can now unplug the device.</b>"));
     QCOMPARE(extractions.size(), 1);
     QCOMPARE(countRows(databasePath, "ventilations"), 4);
     shoot("extracted");
+}
+
+// The list: filters by date and device, "Only favorites", pages forward and back, select all
+// across pages, a star that survives a restart of the program.
+void TestJourneys::browseTheList()
+{
+    plugInDevice(10);
+    QQuickWindow *window = startProgram();
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
+    download(10);
+    // A second device with three more.
+    device->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Pending"), deviceTimeoutMs);
+    device->setSerialNumber("98765b432");
+    device->setMemory(makeDemoMemory(3));
+    QVERIFY(device->plugIn());
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 98765b432"), deviceTimeoutMs);
+    download(3);
+    QTRY_COMPARE(listView(window)->property("count").toInt(), 13);
+    shoot("page-1");
+
+    // Pages: 8 rows a page.
+    auto *tools = window->findChild<QObject *>("ventilationsTools");
+    QVERIFY(tools);
+    QCOMPARE(tools->property("numberOfPage").toInt(), 2);
+    click(window->findChild<QQuickItem *>("button2"));
+    QTRY_COMPARE(listView(window)->property("contentY").toReal(), 8 * 60.0);
+    QVERIFY(window->findChild<QObject *>("button2")->property("selected").toBool());
+    shoot("page-2");
+    click(window->findChild<QQuickItem *>("buttonBegining1"));
+    QTRY_COMPARE(listView(window)->property("contentY").toReal(), 0.0);
+    QVERIFY(window->findChild<QObject *>("button1")->property("selected").toBool());
+
+    // Select all takes every page.
+    click(window->findChild<QQuickItem *>("selectAllBox"));
+    QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 13);
+    click(window->findChild<QQuickItem *>("buttonEnd"));
+    QTRY_COMPARE(listView(window)->property("contentY").toReal(), 8 * 60.0);
+    QVERIFY(card(12) && card(12)->property("ventilationIsSelected").toBool());
+
+    // Filters: one device, then one date of it.
+    choose("comboBoxDeviceFilter", "98765b432");
+    QTRY_COMPARE(listView(window)->property("count").toInt(), 3);
+    QCOMPARE(program->controller().getVentilationNumberSelected(), 0);
+    QCOMPARE(tools->property("numberOfPage").toInt(), 1);
+    const QString date = card(0)->property("ventilationDate").toString();
+    choose("comboBoxDateFilter", date);
+    QTRY_COMPARE(listView(window)->property("count").toInt(), 1);
+    QCOMPARE(card(0)->property("deviceName").toString(), QStringLiteral("98765b432"));
+    shoot("filtered");
+    choose("comboBoxDeviceFilter", "All");
+    choose("comboBoxDateFilter", "All");
+    QTRY_COMPARE(listView(window)->property("count").toInt(), 13);
+
+    // A star, then only favourites.
+    const int starredId = card(1)->property("ventilationId").toInt();
+    QQuickItem *star =
+        findVisible(card(1), [](QQuickItem *item) { return item->inherits("QQuickRoundButton"); });
+    QVERIFY(star);
+    click(star);
+    QTRY_VERIFY(card(1)->property("ventilationIsFavorite").toBool());
+    QQuickItem *favourites = button(window->contentItem(), "Only favorites");
+    QVERIFY(favourites);
+    click(favourites);
+    QTRY_COMPARE(listView(window)->property("count").toInt(), 1);
+    QCOMPARE(card(0)->property("ventilationId").toInt(), starredId);
+    shoot("favourites");
+
+    // The star is stored: a new run of the program shows it.
+    program.reset();
+    window = startProgram();
+    QVERIFY(window);
+    QTRY_COMPARE(listView(window)->property("count").toInt(), 13);
+    bool starShown = false;
+    for (int row = 0; row < 8; ++row) {
+        if (card(row)->property("ventilationId").toInt() == starredId)
+            starShown = card(row)->property("ventilationIsFavorite").toBool();
+        else
+            QVERIFY(!card(row)->property("ventilationIsFavorite").toBool());
+    }
+    QVERIFY(starShown);
+    shoot("after-restart");
+}
+
+// Export of the selected rows into a folder chosen in the folder dialog; the next export opens
+// there; a folder that disappeared gives "Last operation failed" and keeps the selection.
+void TestJourneys::exportIntoAChosenFolder()
+{
+    plugInDevice(3);
+    QQuickWindow *window = startProgram();
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
+    download(3);
+    QTRY_COMPARE(listView(window)->property("count").toInt(), 3);
+
+    clickButton(window->contentItem(), "Export");
+    QVERIFY(waitForPopup("No ventilation selected"));
+    QCOMPARE(popupText(openPopup(window, "No ventilation selected")),
+             QStringLiteral("Please select at least one ventilation to export"));
+    closeMessage("No ventilation selected");
+
+    checkRow(0);
+    checkRow(2);
+    QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 2);
+    const QString exportFolder = folder->filePath("exports");
+    QVERIFY(QDir().mkpath(exportFolder));
+    clickButton(window->contentItem(), "Export");
+    QVERIFY(chooseFolder(window, "Select the file to export to", exportFolder));
+    QVERIFY(waitForPopup("Ventilations extracted"));
+    const QString folderUrl = QUrl::fromLocalFile(exportFolder).toString();
+    QCOMPARE(popupText(openPopup(window, "Ventilations extracted")),
+             "Ventilations are saved in " + folderUrl);
+    shoot("exported");
+    const QStringList files = QDir(exportFolder).entryList({"*.csv"}, QDir::Files);
+    QCOMPARE(files.size(), 2);
+    for (const QString &file : files)
+        QVERIFY2(file.startsWith("12345a678_"), qPrintable(file));
+    closeMessage("Ventilations extracted");
+    QCOMPARE(program->controller().getVentilationNumberSelected(), 0);
+    QVERIFY(!card(0)->property("ventilationIsSelected").toBool());
+
+    // The next export opens at that folder; this time the folder is gone when it is chosen.
+    checkRow(1);
+    QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 1);
+    clickButton(window->contentItem(), "Export");
+    QTRY_VERIFY(shownFolderDialog(window, "Select the file to export to"));
+    // The window sets the folder before each opening; the non-native dialog of Qt 6.4 (Linux
+    // without a platform theme) keeps the folder of its first opening once it has been shown.
+    QEXPECT_FAIL("", "Qt 6.4's non-native FolderDialog ignores currentFolder after its first opening",
+                 Continue);
+    QCOMPARE(shownFolderDialog(window, "Select the file to export to")->property("currentFolder").toUrl(),
+             QUrl(folderUrl));
+    const QString vanishing = folder->filePath("vanishing");
+    QVERIFY(QDir().mkpath(vanishing));
+    QVERIFY(QDir(vanishing).removeRecursively());
+    QVERIFY(chooseFolder(window, "Select the file to export to", vanishing));
+    QVERIFY(waitForPopup("Last operation failed"));
+    QCOMPARE(popupText(openPopup(window, "Last operation failed")),
+             QStringLiteral("Last operation failed, please retry"));
+    shoot("export-failed");
+    closeMessage("Last operation failed");
+    QCOMPARE(program->controller().getVentilationNumberSelected(), 1);
+    QVERIFY(card(1)->property("ventilationIsSelected").toBool());
+}
+
+// The device unplugged in the middle of a download and plugged in again: no dialog stays open,
+// nothing is stored twice, nothing is erased that was not stored.
+void TestJourneys::unplugDuringADownload()
+{
+    plugInDevice(40);
+    const QByteArray memory = device->memory();
+    QQuickWindow *window = startProgram();
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
+
+    QSignalSpy verdicts(device.get(), &SimulatedVelmora::commandReceived);
+    clickButton(window->contentItem(), "Download");
+    // Unplugged once the host has accepted a few data packets.
+    QVERIFY(QTest::qWaitFor([&] { return device->frameCount(VelmoraWire::ExtractPacket) >= 3; },
+                            downloadTimeoutMs));
+    device->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Pending"), deviceTimeoutMs);
+    shoot("unplugged");
+    QVERIFY(device->plugIn());
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
+    QCOMPARE(countRows(databasePath, "ventilations"), 0);
+    QCOMPARE(device->memory(), memory);
+    QVERIFY(!openPopup(window, "Dowloading ventilations in progress ..."));
+
+    // The interrupted download may still be reported as failed; then the next one goes through.
+    if (QTest::qWaitFor([&] { return openPopup(window, "Last operation failed") != nullptr; }, 35000))
+        closeMessage("Last operation failed");
+    QTRY_VERIFY_WITH_TIMEOUT(openPopups(window).isEmpty(), deviceTimeoutMs);
+    download(40);
+    QCOMPARE(countRows(databasePath, "ventilations"), 40);
+    QCOMPARE(countRows(databasePath, "eeproms"), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(device->memory().isEmpty(), deviceTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(openPopups(window).isEmpty(), deviceTimeoutMs);
 }
 
 // Delete with confirmation, and with Cancel.
@@ -377,8 +604,10 @@ void TestJourneys::deleteWithConfirmation()
     // The boxes of the first two rows.
     auto rowBox = [&](int row) -> QQuickItem * {
         QQuickItem *card = nullptr;
-        QMetaObject::invokeMethod(listView(window), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card), Q_ARG(int, row));
-        return card ? findVisible(card, [](QQuickItem *item) { return item->inherits("QQuickCheckBox"); }) : nullptr;
+        QMetaObject::invokeMethod(listView(window), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card),
+                                  Q_ARG(int, row));
+        return card ? findVisible(card, [](QQuickItem *item) { return item->inherits("QQuickCheckBox"); })
+                    : nullptr;
     };
     QVERIFY(rowBox(0) && rowBox(1));
     click(rowBox(0));
@@ -453,7 +682,8 @@ void TestJourneys::firmwareUpdateFromAFolder()
 
     // No signature file.
     clickButton(window->contentItem(), "Velmora update");
-    QVERIFY(chooseFolder(window, "Select the firmware folder", makePackage(packages + "/unsigned", "1.4.0.", false)));
+    QVERIFY(chooseFolder(window, "Select the firmware folder",
+                         makePackage(packages + "/unsigned", "1.4.0.", false)));
     QVERIFY(waitForPopup("Firmware folder not valid"));
     QCOMPARE(popupText(openPopup(window, "Firmware folder not valid")),
              QStringLiteral("The selected folder does not contain a valid firmware"));
@@ -482,14 +712,16 @@ void TestJourneys::deviceModeSwitch()
     clickButton(window->contentItem(), "Velmora Mode");
     QVERIFY(waitForPopup("Velmora Mode"));
     QQuickItem *dialog = popupItem(openPopup(window, "Velmora Mode"));
-    QQuickItem *entry = findVisible(dialog, [](QQuickItem *item) { return item->inherits("QQuickTextField"); });
+    QQuickItem *entry =
+        findVisible(dialog, [](QQuickItem *item) { return item->inherits("QQuickTextField"); });
     QVERIFY(entry);
 
     click(entry);
     typeText(window, "12345A678");
     QCOMPARE(entry->property("text").toString(), QStringLiteral("12345A678"));
     clickButton(dialog, "Ok");
-    QTRY_VERIFY(text(dialog, "The serial number written is not the same as the one expected.\nPlease try again."));
+    QTRY_VERIFY(
+        text(dialog, "The serial number written is not the same as the one expected.\nPlease try again."));
     QVERIFY(openPopup(window, "Velmora Mode"));
     shoot("mismatch");
 
@@ -500,9 +732,10 @@ void TestJourneys::deviceModeSwitch()
     clickButton(dialog, "Ok");
     QTRY_VERIFY(!openPopup(window, "Velmora Mode"));
     QVERIFY(waitForPopup("Velmora mode updated"));
-    QVERIFY(text(popupItem(openPopup(window, "Velmora mode updated")),
-                 "1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if "
-                 "diagnostic mode is activated"));
+    QVERIFY(
+        text(popupItem(openPopup(window, "Velmora mode updated")),
+             "1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if "
+             "diagnostic mode is activated"));
     QTRY_VERIFY_WITH_TIMEOUT(device->diagnosticMode(), deviceTimeoutMs);
     shoot("diagnostic-sent");
     clickButton(popupItem(openPopup(window, "Velmora mode updated")), "Ok");
@@ -514,9 +747,10 @@ void TestJourneys::deviceModeSwitch()
     clickButton(dialog, "Disable Diagnostic");
     clickButton(dialog, "Ok");
     QVERIFY(waitForPopup("Velmora mode updated"));
-    QVERIFY(text(popupItem(openPopup(window, "Velmora mode updated")),
-                 "1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if "
-                 "monitored mode is activated"));
+    QVERIFY(
+        text(popupItem(openPopup(window, "Velmora mode updated")),
+             "1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if "
+             "monitored mode is activated"));
     QTRY_VERIFY_WITH_TIMEOUT(!device->diagnosticMode(), deviceTimeoutMs);
 }
 
