@@ -256,6 +256,7 @@ void TestJourneys::checkRow(int row)
 {
     QQuickItem *shown = card(row);
     QVERIFY2(shown, qPrintable(QString("no card %1").arg(row)));
+    QTRY_COMPARE(shown->y(), row * 60.0);
     QQuickItem *box = findVisible(shown, [](QQuickItem *item) { return item->inherits("QQuickCheckBox"); });
     QVERIFY(box);
     click(box);
@@ -279,6 +280,12 @@ void TestJourneys::choose(const QString &comboName, const QString &entry)
 
 void TestJourneys::shoot(const QString &step)
 {
+    // The picture shows dialogs once they have finished opening or closing.
+    QTest::qWaitFor([&] {
+        const QList<QObject *> popups = openPopups(program->mainWindow());
+        return std::all_of(popups.begin(), popups.end(),
+                           [](QObject *popup) { return popup->property("opened").toBool(); });
+    });
     const QString file =
         screenshot(program->mainWindow(), QString::fromLatin1(QTest::currentTestFunction()) + '-' + step);
     QVERIFY2(!file.isEmpty(), qPrintable(step));
@@ -458,6 +465,8 @@ void TestJourneys::browseTheList()
     QTRY_COMPARE(listView(window)->property("count").toInt(), 13);
 
     // A star, then only favourites.
+    // The rows are laid out again after each rebuild: a person clicks once they have settled.
+    QTRY_COMPARE(card(1)->y(), 60.0);
     const int starredId = card(1)->property("ventilationId").toInt();
     QQuickItem *star =
         findVisible(card(1), [](QQuickItem *item) { return item->inherits("QQuickRoundButton"); });
