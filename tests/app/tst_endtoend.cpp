@@ -6,6 +6,7 @@
 #include "demomemory.h"
 #include "givenportlink.h"
 #include "logcapture.h"
+#include "packagefolder.h"
 #include "simulatedvelmora.h"
 #include "state_machine.h"
 #include "talvik.h"
@@ -43,25 +44,12 @@ QByteArray readFile(const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing " + name.toUtf8() + ">");
 }
 
-// A firmware package folder whose image starts with the given version text.
+// A firmware package folder whose image starts with the given version text, as a folder URL.
 QString makePackage(const QTemporaryDir &root, const QString &name, const QByteArray &imageVersion,
                     bool withSignature = true)
 {
-    QDir(root.path()).mkpath(name);
-    const QString folder = root.filePath(name);
-    const QByteArray image = imageVersion + QByteArray(3000, '\x11');
-    QFile bin(folder + "/qln-wqx.bin");
-    bin.open(QIODevice::WriteOnly);
-    bin.write(image);
-    QFile hashFile(folder + "/qln-wqx.hash");
-    hashFile.open(QIODevice::WriteOnly);
-    hashFile.write(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex() + "  qln-wqx.bin\n");
-    if (withSignature) {
-        QFile sign(folder + "/qln-wqx.sign");
-        sign.open(QIODevice::WriteOnly);
-        sign.write(QByteArray(64, '\x5A').toHex() + "\n");
-    }
-    return QUrl::fromLocalFile(folder).toString();
+    return QUrl::fromLocalFile(writePackageFolder(root.filePath(name), imageVersion, withSignature))
+        .toString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // line rate, a real database file, real mouse clicks. Screenshots of each step are saved under
 // the build's test output (screenshots/).
 #include "demomemory.h"
+#include "packagefolder.h"
 #include "programsession.h"
 #include "simulatedvelmora.h"
 #include "startupenvironment.h"
@@ -102,25 +103,6 @@ bool chooseFolder(QQuickWindow *window, const QString &title, const QString &fol
     QObject *dialog = shownFolderDialog(window, title);
     dialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
     return QMetaObject::invokeMethod(dialog, "accept");
-}
-
-// A firmware package folder whose image starts with the given version text.
-QString makePackage(const QString &folder, const QByteArray &imageVersion, bool withSignature = true)
-{
-    QDir().mkpath(folder);
-    const QByteArray image = imageVersion + QByteArray(5000, '\x11');
-    QFile bin(folder + "/qln-wqx.bin");
-    bin.open(QIODevice::WriteOnly);
-    bin.write(image);
-    QFile hashFile(folder + "/qln-wqx.hash");
-    hashFile.open(QIODevice::WriteOnly);
-    hashFile.write(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex() + "  qln-wqx.bin\n");
-    if (withSignature) {
-        QFile sign(folder + "/qln-wqx.sign");
-        sign.open(QIODevice::WriteOnly);
-        sign.write(QByteArray(64, '\x5A').toHex() + "\n");
-    }
-    return folder;
 }
 
 } // namespace
@@ -655,7 +637,8 @@ void TestJourneys::firmwareUpdateFromAFolder()
 
     QSignalSpy updates(device.get(), &SimulatedVelmora::updateFinished);
     clickButton(window->contentItem(), "Velmora update");
-    QVERIFY(chooseFolder(window, "Select the firmware folder", makePackage(packages + "/newer", "1.3.0.")));
+    QVERIFY(chooseFolder(window, "Select the firmware folder",
+                         writePackageFolder(packages + "/newer", "1.3.0.")));
     QVERIFY(waitForPopup("Update in progress"));
     shoot("progress");
     QVERIFY(waitForPopup("Update ok", downloadTimeoutMs));
@@ -669,7 +652,8 @@ void TestJourneys::firmwareUpdateFromAFolder()
     // An older image: No sends nothing, Yes updates.
     QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Version: 1.2.3"), deviceTimeoutMs);
     clickButton(window->contentItem(), "Velmora update");
-    QVERIFY(chooseFolder(window, "Select the firmware folder", makePackage(packages + "/older", "1.1.0.")));
+    QVERIFY(chooseFolder(window, "Select the firmware folder",
+                         writePackageFolder(packages + "/older", "1.1.0.")));
     QVERIFY(waitForPopup("Older version"));
     QCOMPARE(popupText(openPopup(window, "Older version")),
              QStringLiteral("Are you sure you want to downgrade to 1.1.0 ?"));
@@ -692,7 +676,7 @@ void TestJourneys::firmwareUpdateFromAFolder()
     // No signature file.
     clickButton(window->contentItem(), "Velmora update");
     QVERIFY(chooseFolder(window, "Select the firmware folder",
-                         makePackage(packages + "/unsigned", "1.4.0.", false)));
+                         writePackageFolder(packages + "/unsigned", "1.4.0.", false)));
     QVERIFY(waitForPopup("Firmware folder not valid"));
     QCOMPARE(popupText(openPopup(window, "Firmware folder not valid")),
              QStringLiteral("The selected folder does not contain a valid firmware"));
@@ -701,7 +685,8 @@ void TestJourneys::firmwareUpdateFromAFolder()
     // The device fails the exit.
     device->injectFault(SimulatedFault::ExitFailed);
     clickButton(window->contentItem(), "Velmora update");
-    QVERIFY(chooseFolder(window, "Select the firmware folder", makePackage(packages + "/failing", "1.5.0.")));
+    QVERIFY(chooseFolder(window, "Select the firmware folder",
+                         writePackageFolder(packages + "/failing", "1.5.0.")));
     QVERIFY(waitForPopup("Update failed", downloadTimeoutMs));
     QCOMPARE(popupText(openPopup(window, "Update failed")),
              QStringLiteral("Please retry, if the problem persists, please contact the support"));
