@@ -11,6 +11,7 @@
 #include "wirecodes.h"
 
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSqlDatabase>
@@ -225,11 +226,26 @@ void TestJourneys::download(int expectedCount)
     closeMessage(title);
 }
 
+// The card the view shows for a row of its model. After a rebuild the view makes its new cards
+// in a later pass and holds the old ones until then: wait for the card of the row now there.
 QQuickItem *TestJourneys::card(int row)
 {
+    QQuickItem *view = listView(program->mainWindow());
+    if (!view)
+        return nullptr;
+    QObject *model = view->property("model").value<QObject *>();
     QQuickItem *item = nullptr;
-    QMetaObject::invokeMethod(listView(program->mainWindow()), "itemAtIndex",
-                              Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+    (void)QTest::qWaitFor(
+        [&] {
+            QJSValue entry;
+            if (!model ||
+                !QMetaObject::invokeMethod(model, "get", Q_RETURN_ARG(QJSValue, entry), Q_ARG(int, row)))
+                return false;
+            item = nullptr;
+            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+            return item && item->property("ventilationId").toInt() == entry.property("ventilationId").toInt();
+        },
+        deviceTimeoutMs);
     return item;
 }
 
@@ -263,7 +279,7 @@ void TestJourneys::choose(const QString &comboName, const QString &entry)
 void TestJourneys::shoot(const QString &step)
 {
     // The picture shows dialogs once they have finished opening or closing.
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         const QList<QObject *> popups = openPopups(program->mainWindow());
         return std::all_of(popups.begin(), popups.end(),
                            [](QObject *popup) { return popup->property("opened").toBool(); });
@@ -447,19 +463,25 @@ void TestJourneys::browseTheList()
     QTRY_COMPARE(listView(window)->property("count").toInt(), 13);
 
     // A star, then only favourites.
-    // The rows are laid out again after each rebuild: a person clicks once they have settled.
+    // The rows are laid out again after each rebuild and the view returns to the first page: a
+    // person clicks once they have settled.
+    QTRY_COMPARE(listView(window)->property("contentY").toReal(), 0.0);
     QTRY_COMPARE(card(1)->y(), 60.0);
+    QTRY_VERIFY(card(1)->isVisible());
     const int starredId = card(1)->property("ventilationId").toInt();
     QQuickItem *star =
         findVisible(card(1), [](QQuickItem *item) { return item->inherits("QQuickRoundButton"); });
     QVERIFY(star);
     click(star);
     QTRY_VERIFY(card(1)->property("ventilationIsFavorite").toBool());
+    QCOMPARE(card(1)->property("ventilationId").toInt(), starredId);
+    QVERIFY(!card(0)->property("ventilationIsFavorite").toBool());
     QQuickItem *favourites = button(window->contentItem(), "Only favorites");
     QVERIFY(favourites);
     click(favourites);
     QTRY_COMPARE(listView(window)->property("count").toInt(), 1);
-    QCOMPARE(card(0)->property("ventilationId").toInt(), starredId);
+    // The view makes its new cards after the rebuild; until then it still holds the old ones.
+    QTRY_COMPARE(card(0)->property("ventilationId").toInt(), starredId);
     shoot("favourites");
 
     // The star is stored: a new run of the program shows it.
