@@ -370,28 +370,22 @@ int main(int argc, char **argv)
         QGuiApplication::setFont(QFont(QFontDatabase::applicationFontFamilies(font).first()));
     defaultHandler = qInstallMessageHandler(captureLine);
 
+    const struct
+    {
+        const char *name;
+        void (*function)(benchmark::State &);
+    } benchmarks[] = {
+        {"controller", controllerAlone},       {"refresh", refreshOfFreshScreen},
+        {"floor", floorOfFreshScreen},         {"steady", refreshOfFilledScreen},
+        {"steady floor", floorOfFilledScreen},
+    };
     for (int count : {1000, 10000}) {
         const int iterations = count >= 10000 ? 5 : 15;
-        benchmark::RegisterBenchmark("controller", controllerAlone)
-            ->Arg(count)
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("refresh", refreshOfFreshScreen)
-            ->Arg(count)
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("floor", floorOfFreshScreen)
-            ->Arg(count)
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("steady", refreshOfFilledScreen)
-            ->Arg(count)
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("steady floor", floorOfFilledScreen)
-            ->Arg(count)
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
+        for (const auto &entry : benchmarks)
+            benchmark::RegisterBenchmark(entry.name, entry.function)
+                ->Arg(count)
+                ->Iterations(iterations)
+                ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
