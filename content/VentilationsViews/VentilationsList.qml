@@ -50,6 +50,8 @@ Item {
     function deleteAllVentilations() {
         shownList.clear()
         initialList.clear()
+        // No row is left to be selected.
+        listHeader.uncheckSelectAll()
     }
 
     // A text filter is off while empty or "All".
