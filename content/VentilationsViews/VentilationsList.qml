@@ -80,6 +80,8 @@ Item {
         collectingRows = true
         rowsMaybeSelected = false
         Qt.callLater(stopCollectingRows)
+        // No row is left to be selected.
+        listHeader.uncheckSelectAll()
     }
 
     // A row of the shown list: the row's values, not selected.
