@@ -17,6 +17,7 @@
 //                rows writing the same two log lines per row and appending the rows that pass
 //   favourite    a click on the star of the first row of the last page; floor: a bare UPDATE of
 //                the flag and a frame of the unchanged window
+//   favourite f  the same with the second device chosen in the Device filter
 //   select all   a click on the header box; floor: a plain QML loop setting the role of every
 //                row and writing the controller's line for each id
 //   page         a click on the page button 2; floor: a frame of the unchanged window
@@ -466,15 +467,29 @@ void filterFloor(benchmark::State &state)
     timeAction(state, "filter floor", nothing, [&](int run) { s.floorOfFilter(run % 2 == 0); });
 }
 
-void favouriteClick(benchmark::State &state)
+void favouriteClick(benchmark::State &state, const std::string &name, bool deviceChosen)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
+    if (deviceChosen)
+        s.chooseEntry("comboBoxDeviceFilter", 2);
     s.click(s.item("buttonEnd"));
     s.waitUntilIdle();
-    timeAction(state, "favourite", nothing,
+    timeAction(state, name, nothing,
                [&](int) { s.click(ScreenUnderTest::childNamed(s.cardInView(0), "starImage")); });
+    if (deviceChosen)
+        s.clearFilters();
     s.click(s.item("buttonBegining1"));
     s.waitUntilIdle();
+}
+
+void favouriteClick(benchmark::State &state)
+{
+    favouriteClick(state, "favourite", false);
+}
+
+void favouriteClickWithDeviceChosen(benchmark::State &state)
+{
+    favouriteClick(state, "favourite f", true);
 }
 
 void favouriteFloor(benchmark::State &state)
@@ -566,10 +581,15 @@ void printTable()
         const char *action;
         const char *floor;
     } rows[] = {
-        {"refresh", "refresh floor"},       {"refresh f2", "refresh floor"},
-        {"delete", "delete floor"},         {"delete f2", "delete floor"},
-        {"filter", "filter floor"},         {"favourite", "favourite floor"},
-        {"select all", "select all floor"}, {"page", "frame"},
+        {"refresh", "refresh floor"},
+        {"refresh f2", "refresh floor"},
+        {"delete", "delete floor"},
+        {"delete f2", "delete floor"},
+        {"filter", "filter floor"},
+        {"favourite", "favourite floor"},
+        {"favourite f", "favourite floor"},
+        {"select all", "select all floor"},
+        {"page", "frame"},
     };
     std::printf("\n%-11s %6s %11s %11s %7s %11s %8s\n", "action", "rows", "fastest ms", "floor ms", "ratio",
                 "beyond ms", "growth");
@@ -616,6 +636,7 @@ int main(int argc, char **argv)
         {"filter", filterChange},
         {"filter floor", filterFloor},
         {"favourite", favouriteClick},
+        {"favourite f", favouriteClickWithDeviceChosen},
         {"favourite floor", favouriteFloor},
         {"select all", selectAll},
         {"select all floor", selectAllFloor},
