@@ -613,6 +613,46 @@ Item {
             compare(dokManager.calls(), [])
         }
 
+        // A message dialog is modal: a click beside it neither closes it nor reaches the window,
+        // and only its buttons close it.
+        function test_messageDialogsAreModal_data() {
+            return [
+                { tag: "result", dialog: "messageDialog", button: "OK" },
+                { tag: "delete confirmation", dialog: "messageDialogConfirmDelete", button: "Cancel" },
+                { tag: "export confirmation", dialog: "messageDialogConfirmExtraction", button: "OK" },
+                { tag: "nothing to export", dialog: "messageDialogExportNoVentilationSelected", button: "OK" },
+                { tag: "nothing to delete", dialog: "messageDialogDeleteNoVentilationSelected", button: "OK" },
+                { tag: "failure", dialog: "messageDialogLastOperationFailed", button: "OK" },
+                { tag: "downgrade question", dialog: "messageDialogAskUserDowngrade", button: "No" },
+                { tag: "update ok", dialog: "messageDialogUpdateSuccess", button: "OK" },
+                { tag: "update failed", dialog: "messageDialogUpdateFailed", button: "OK" },
+                { tag: "bad firmware folder", dialog: "badFirmwareFolder", button: "OK" },
+            ]
+        }
+
+        function test_messageDialogsAreModal(data) {
+            const probe = createTemporaryObject(cornerProbe, app.contentItem)
+            const clicks = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"clicked\" }", testCase)
+            clicks.target = probe
+            const shown = dialog(data.dialog)
+            shown.open()
+            let button = null
+            tryVerify(function () {
+                button = visibleButton(app.contentItem, data.button)
+                return button !== null
+            })
+            waitUntilShown(button)
+            waitForRendering(app.contentItem)
+            mouseClick(probe)
+            // Still open: its own button answers it.
+            answer(data.dialog, data.button)
+            compare(clicks.count, 0)
+            compare(openDialogs(), [])
+            // The window takes input again.
+            mouseClick(probe)
+            compare(clicks.count, 1)
+        }
+
         function test_windowSizeAndLog() {
             compare(app.title, "Velmora Quorix")
             compare(app.width, 1280)
