@@ -34,6 +34,30 @@ Window {
                 + "</span>"
     }
 
+    // The version as the downgrade question shows it: up to the first character that is not
+    // printable ASCII, at most 32 characters (an image may pad its version with any bytes).
+    function printableVersion(version) {
+        const text = String(version)
+        let end = 0
+        while (end < text.length && end < 32 && text.charCodeAt(end) >= 0x20 && text.charCodeAt(end) <= 0x7e)
+            ++end
+        return text.substring(0, end)
+    }
+
+    // Qt's own message dialog draws its title on one line no wider than the dialog's background
+    // (320 px in Material) and cuts the rest: a longer title widens the background.
+    function fitDialogToTitle(dialog) {
+        const popups = Overlay.overlay.children
+        for (let i = 0; i < popups.length; ++i) {
+            const popup = popups[i]
+            if (!popup.header || popup.header.text !== dialog.title || !popup.background)
+                continue
+            const titleWidth = popup.implicitHeaderWidth - popup.leftInset - popup.rightInset
+            if (titleWidth > popup.background.implicitWidth)
+                popup.background.implicitWidth = titleWidth
+        }
+    }
+
     function sendAskToExportVentilation() {
         if (dokManager.getVentilationNumberSelected() > 0) {
             const lastExportPath = dokManager.getLastExportPath()
@@ -64,6 +88,14 @@ Window {
         messageDialogEnablingDiagnosticModeSent.close()
         messageDialogDisablingDiagnosticModeSent.close()
         diagnosticDialog.open()
+    }
+
+    // A message dialog whose title is shown whole.
+    component TitledMessageDialog: MessageDialog {
+        onVisibleChanged: {
+            if (visible)
+                window.fitDialogToTitle(this)
+        }
     }
 
     Screen01 {
@@ -165,7 +197,7 @@ Window {
         }
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialog
         objectName: "messageDialog"
 
@@ -179,7 +211,7 @@ Window {
                 + ".<br><b>You can now unplug the device.</b>"
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogConfirmDelete
         objectName: "messageDialogConfirmDelete"
 
@@ -202,7 +234,7 @@ Window {
         }
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogConfirmExtraction
         objectName: "messageDialogConfirmExtraction"
 
@@ -218,7 +250,7 @@ Window {
         }
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogExportNoVentilationSelected
         objectName: "messageDialogExportNoVentilationSelected"
         buttons: MessageDialog.Ok
@@ -226,7 +258,7 @@ Window {
         text: "Please select at least one ventilation to export"
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogDeleteNoVentilationSelected
         objectName: "messageDialogDeleteNoVentilationSelected"
         buttons: MessageDialog.Ok
@@ -234,7 +266,7 @@ Window {
         text: "Please select at least one ventilation to delete"
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogLastOperationFailed
         objectName: "messageDialogLastOperationFailed"
 
@@ -246,7 +278,7 @@ Window {
         text: "Last operation failed, please retry"
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogAskUserDowngrade
         objectName: "messageDialogAskUserDowngrade"
 
@@ -255,7 +287,7 @@ Window {
 
         buttons: MessageDialog.Yes | MessageDialog.No
         title: "Older version"
-        text: "Are you sure you want to downgrade to " + window.asPlainText(newVersion) + " ?"
+        text: "Are you sure you want to downgrade to " + window.asPlainText(window.printableVersion(newVersion)) + " ?"
 
         onButtonClicked: function (button, role) {
             if (button === MessageDialog.Yes)
@@ -263,7 +295,7 @@ Window {
         }
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogUpdateSuccess
         objectName: "messageDialogUpdateSuccess"
         buttons: MessageDialog.Ok
@@ -271,7 +303,7 @@ Window {
         text: "Update finished successfully"
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogUpdateFailed
         objectName: "messageDialogUpdateFailed"
         buttons: MessageDialog.Ok
@@ -279,7 +311,7 @@ Window {
         text: "Please retry, if the problem persists, please contact the support"
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: badFirmwareFolder
         objectName: "badFirmwareFolder"
         buttons: MessageDialog.Ok
@@ -371,10 +403,20 @@ Window {
             Row {
                 spacing: 10
 
+                // As wide as its widest text: the bar beside it stays where it is.
                 Text {
+                    id: updateProgressText
                     objectName: "updateProgressText"
                     anchors.verticalCenter: parent.verticalCenter
+                    width: widestProgressText.advanceWidth
+                    horizontalAlignment: Text.AlignRight
                     text: updateDialogProgressBar.value + " %"
+
+                    TextMetrics {
+                        id: widestProgressText
+                        font: updateProgressText.font
+                        text: "100 %"
+                    }
                 }
 
                 Rectangle {
@@ -396,7 +438,10 @@ Window {
                             color: "white"
                         }
 
+                        // The fill ends inside the border.
                         contentItem: Item {
+                            clip: true
+
                             Rectangle {
                                 objectName: "updateProgressFill"
                                 width: 300 * updateDialogProgressBar.value / 100

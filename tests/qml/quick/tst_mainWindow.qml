@@ -206,6 +206,62 @@ Item {
             compare(dokManager.calls(), [])
         }
 
+        // The drawn popup of the toolkit's dialog with that title, while it is shown.
+        function shownPopup(title) {
+            const popups = app.contentItem.Overlay.overlay.children
+            for (let i = 0; i < popups.length; ++i) {
+                if (popups[i].visible && popups[i].header && popups[i].header.text === title)
+                    return popups[i]
+            }
+            return null
+        }
+
+        // Every title is drawn whole, the longest one included, and the dialog stays centred.
+        function test_messageTitlesShowWhole_data() {
+            return [
+                { tag: "download result", title: "Ventilations extracted successfully",
+                  emit: function () { dokManager.erasingVentilations(3); talvik.ventilationsExtractedEnd() } },
+                { tag: "nothing downloaded", title: "No ventilation extracted",
+                  emit: function () { dokManager.noVentilationToExtract() } },
+                { tag: "firmware folder", title: "Firmware folder not valid",
+                  emit: function () { dokManager.badFirmwareFolder() } },
+            ]
+        }
+
+        function test_messageTitlesShowWhole(data) {
+            data.emit()
+            let popup = null
+            tryVerify(function () { popup = shownPopup(data.title); return popup && popup.opened !== false })
+            waitForRendering(popup)
+            const title = popup.header
+            verify(!title.truncated, title.text + " is cut")
+            verify(title.width >= title.implicitWidth)
+            verify(popup.width >= 320)
+            fuzzyCompare(popup.x + popup.width / 2, app.width / 2, 1)
+        }
+
+        // The version read from an image stops at its first character that is not printable
+        // ASCII, and after 32 characters; Yes still sends the folder of the question.
+        function test_downgradeQuestionShowsThePrintableVersion_data() {
+            return [
+                { tag: "padded with NUL", version: "1.5.0" + "\u0000".repeat(2000), shown: "1.5.0" },
+                { tag: "followed by a line break", version: "1.5.0\nbuild 7", shown: "1.5.0" },
+                { tag: "followed by a non-ASCII letter", version: "1.5.0\u00e9t\u00e9", shown: "1.5.0" },
+                { tag: "long printable text", version: "1.5.0-" + "x".repeat(60), shown: "1.5.0-" + "x".repeat(26) },
+                { tag: "just a version", version: "1.5.0", shown: "1.5.0" },
+                { tag: "empty", version: "", shown: "" },
+            ]
+        }
+
+        function test_downgradeQuestionShowsThePrintableVersion(data) {
+            dokManager.olderVersion(data.version, "file:///tmp/firmware")
+            const question = dialog("messageDialogAskUserDowngrade")
+            tryVerify(function () { return question.visible })
+            compare(question.text, "Are you sure you want to downgrade to " + data.shown + " ?")
+            answer("messageDialogAskUserDowngrade", "Yes")
+            compare(dokManager.calls(), [{ name: "updateFirmware", arguments: ["file:///tmp/firmware", true] }])
+        }
+
         function test_communicationFailureEndsTheDownload_data() {
             return [
                 { tag: "progress shown", waitUntilOpened: true },
@@ -350,9 +406,22 @@ Item {
             talvik.updateProgress(37)
             compare(text.text, "37 %")
             compare(fill.width, 111)
+            // The bar stays where it is while the percentage widens; the fill is drawn inside
+            // the 1-px border.
+            const frame = findChild(progress.contentItem, "updateDialogProgressBar").parent
+            // The row places its items before the next frame.
+            frame.parent.forceLayout()
+            const frameAt37 = frame.mapToItem(progress.contentItem, 0, 0)
             talvik.updateProgress(100)
             compare(text.text, "100 %")
             compare(fill.width, 300)
+            frame.parent.forceLayout()
+            compare(frame.mapToItem(progress.contentItem, 0, 0), frameAt37)
+            const drawn = fill.parent
+            verify(drawn.clip)
+            const drawnBox = drawn.mapToItem(frame, 0, 0)
+            verify(drawnBox.x >= 1 && drawnBox.y >= 1, "drawn from " + drawnBox.x + ", " + drawnBox.y)
+            verify(drawnBox.x + drawn.width <= frame.width - 1 && drawnBox.y + drawn.height <= frame.height - 1)
             talvik.updateFailed()
             tryVerify(function () { return !progress.visible })
             compare(openDialogs(), ["messageDialogUpdateFailed"])
