@@ -58,7 +58,7 @@ Item {
             failOnWarning(/.?/)
             app = createTemporaryObject(appComponent, root)
             verify(app)
-            waitForRendering(app.contentItem)
+            verify(testEnvironment.waitForExposed(app), "the main window is exposed")
             uncheckAllSpy.target = app
             uncheckAllSpy.clear()
             talvik.clearCalls()

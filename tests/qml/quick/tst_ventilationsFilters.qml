@@ -33,7 +33,7 @@ StandInWindow {
         function init() {
             failOnWarning(/.?/)
             filters = createTemporaryObject(filtersComponent, window)
-            waitForRendering(filters)
+            verify(testEnvironment.waitForPolished(filters), "the filters are laid out")
             window.emitted = []
         }
 
