@@ -419,8 +419,11 @@ Item {
 
         function test_deleteConfirmation_data() {
             return [
+                // The delete's refresh rebuilds the list twice (new date and device entries), each
+                // rebuild resetting the selection; then the window resets it.
                 { tag: "OK", button: "OK",
-                  calls: ["getVentilationNumberSelected", "deleteVentilation", "resetSelectedVentilations"],
+                  calls: ["getVentilationNumberSelected", "deleteVentilation", "resetSelectedVentilations",
+                          "resetSelectedVentilations", "resetSelectedVentilations"],
                   uncheckAll: 1, left: [] },
                 { tag: "Cancel", button: "Cancel", calls: [], uncheckAll: 0, left: [5, 6, 8] },
             ]
