@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlFileSelector>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QTest>
@@ -108,6 +109,8 @@ void QuickTestSetup::applicationAvailable()
 
 void QuickTestSetup::qmlEngineAvailable(QQmlEngine *engine)
 {
+    // As the program's application engine: the style's own implementations of Qt's dialogs.
+    new QQmlFileSelector(engine, engine);
     engine->addImportPath(":/");
     engine->rootContext()->setContextProperty("talvik", &talvik);
     engine->rootContext()->setContextProperty("dokManager", &dokManager);
