@@ -232,7 +232,7 @@ Item {
             data.emit()
             let popup = null
             tryVerify(function () { popup = shownPopup(data.title); return popup && popup.opened !== false })
-            waitForRendering(popup)
+            verify(testEnvironment.waitForPolished(popup), "the dialog is laid out")
             const title = popup.header
             verify(!title.truncated, title.text + " is cut")
             verify(title.width >= title.implicitWidth)

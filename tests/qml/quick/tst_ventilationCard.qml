@@ -119,7 +119,7 @@ StandInWindow {
         function test_overlongDeviceNameStaysInItsCell() {
             const name = "0123456789".repeat(12)
             const card = createTemporaryObject(cardComponent, window, { deviceName: name })
-            waitForRendering(card)
+            verify(testEnvironment.waitForPolished(card), "the card is laid out")
             const cell = cellTexts(card)[0]
             verify(cell.truncated)
             verify(cell.lineCount > 1)
