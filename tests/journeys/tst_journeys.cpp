@@ -240,7 +240,7 @@ QQuickItem *TestJourneys::card(int row)
         return nullptr;
     QObject *model = view->property("model").value<QObject *>();
     QQuickItem *item = nullptr;
-    (void)QTest::qWaitFor(
+    const bool made = QTest::qWaitFor(
         [&] {
             QJSValue entry;
             if (!model ||
@@ -251,6 +251,8 @@ QQuickItem *TestJourneys::card(int row)
             return item && item->property("ventilationId").toInt() == entry.property("ventilationId").toInt();
         },
         deviceTimeoutMs);
+    if (!made)
+        QTest::qFail(qPrintable(QString("no card for row %1").arg(row)), __FILE__, __LINE__);
     return item;
 }
 
@@ -284,11 +286,12 @@ void TestJourneys::choose(const QString &comboName, const QString &entry)
 void TestJourneys::shoot(const QString &step)
 {
     // The picture shows dialogs once they have finished opening or closing.
-    (void)QTest::qWaitFor([&] {
-        const QList<QObject *> popups = openPopups(program->mainWindow());
-        return std::all_of(popups.begin(), popups.end(),
-                           [](QObject *popup) { return popup->property("opened").toBool(); });
-    });
+    QVERIFY2(QTest::qWaitFor([&] {
+                 const QList<QObject *> popups = openPopups(program->mainWindow());
+                 return std::all_of(popups.begin(), popups.end(),
+                                    [](QObject *popup) { return popup->property("opened").toBool(); });
+             }),
+             qPrintable("dialogs still opening or closing at " + step));
     const QString file =
         screenshot(program->mainWindow(), QString::fromLatin1(QTest::currentTestFunction()) + '-' + step);
     QVERIFY2(!file.isEmpty(), qPrintable(step));

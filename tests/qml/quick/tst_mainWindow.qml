@@ -58,7 +58,7 @@ Item {
             failOnWarning(/.?/)
             app = createTemporaryObject(appComponent, root)
             verify(app)
-            waitForRendering(app.contentItem)
+            verify(testEnvironment.waitForExposed(app), "the main window is exposed")
             uncheckAllSpy.target = app
             uncheckAllSpy.clear()
             talvik.clearCalls()
@@ -232,7 +232,7 @@ Item {
             data.emit()
             let popup = null
             tryVerify(function () { popup = shownPopup(data.title); return popup && popup.opened !== false })
-            waitForRendering(popup)
+            verify(testEnvironment.waitForPolished(popup), "the dialog is laid out")
             const title = popup.header
             verify(!title.truncated, title.text + " is cut")
             verify(title.width >= title.implicitWidth)
@@ -590,8 +590,11 @@ Item {
 
         function test_deleteConfirmation_data() {
             return [
+                // The delete's refresh rebuilds the list twice (new date and device entries), each
+                // rebuild resetting the selection; then the window resets it.
                 { tag: "OK", button: "OK",
-                  calls: ["getVentilationNumberSelected", "deleteVentilation", "resetSelectedVentilations"],
+                  calls: ["getVentilationNumberSelected", "deleteVentilation", "resetSelectedVentilations",
+                          "resetSelectedVentilations", "resetSelectedVentilations"],
                   uncheckAll: 1, left: [] },
                 { tag: "Cancel", button: "Cancel", calls: [], uncheckAll: 0, left: [5, 6, 8] },
             ]
