@@ -5,16 +5,19 @@
 #include "commandtable.h"
 #include "devicecommand.h"
 #include "serialportcommunication.h"
+#include "talviklog.h"
+#include "wireprotocol.h"
 
 #include <QDebug>
 #include <QTimer>
 
+using TalvikLog::log;
+
 namespace {
-const QString logTag = QStringLiteral("Talvik                  - ");
-const QString queueLogTag = QStringLiteral("CommandBuffer           - ");
-constexpr int baudRate = 115200;
+const QString queueLogTag = logTag("CommandBuffer");
+constexpr int baudRate = WireProtocol::baudRate;
 constexpr int extractionTimeoutMs = 30000;
-constexpr int firmwarePacketSize = 2048;
+constexpr int firmwarePacketSize = WireProtocol::firmwarePacketSize;
 constexpr int signatureEraseTimeoutMs = 60000;
 // Beyond the response timer's resend and failure (about 6 s) of an unanswered exit.
 constexpr int exitAnswerTimeoutMs = 10000;
@@ -26,11 +29,6 @@ QTimer *singleShotTimer(QObject *parent, const char *name, int intervalMs)
     timer->setInterval(intervalMs);
     timer->setSingleShot(true);
     return timer;
-}
-
-void log(const QString &message)
-{
-    qDebug().noquote() << logTag + message;
 }
 
 } // namespace
@@ -119,43 +117,41 @@ int Talvik::getNumberOfTasks() const
     return int(commandBuffer.size());
 }
 
-void Talvik::queueRequest(int command)
+bool Talvik::queueRequest(int command)
 {
+    if (isClosed())
+        return false;
     const CommandTable::Command *row = CommandTable::find(command);
-    if (row && row->logWord)
-        log(QStringLiteral("->SEND ") + QLatin1String(row->logWord));
+    if (row && row->sending.logWord)
+        log(QStringLiteral("->SEND ") + QLatin1String(row->sending.logWord));
     commandBuffer.append(command);
     emit askToDequeue();
+    return true;
 }
 
 void Talvik::getVersion()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_VERSION);
+    queueRequest(COMMAND_VERSION);
 }
 
 void Talvik::ping()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_PING);
+    queueRequest(COMMAND_PING);
 }
 
 void Talvik::getSerialNumber()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_SERIAL_NUMBER);
+    queueRequest(COMMAND_SERIAL_NUMBER);
 }
 
 void Talvik::getBootVersion()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_BOOT_VERSION);
+    queueRequest(COMMAND_BOOT_VERSION);
 }
 
 void Talvik::syncTime()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_SYNC_TIME);
+    queueRequest(COMMAND_SYNC_TIME);
 }
 
 void Talvik::eraseVentilationsOnDevice()
@@ -208,48 +204,39 @@ void Talvik::endAwaitedDownload()
 
 void Talvik::updateRequest()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_UPDATE_REQUEST);
+    queueRequest(COMMAND_UPDATE_REQUEST);
 }
 
 void Talvik::updateHash()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_UPDATE_HASH);
+    queueRequest(COMMAND_UPDATE_HASH);
 }
 
 void Talvik::updateSignature()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_UPDATE_SIGNATURE);
+    queueRequest(COMMAND_UPDATE_SIGNATURE);
 }
 
 void Talvik::updateFirmware()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_UPDATE_FIRMWARE);
+    queueRequest(COMMAND_UPDATE_FIRMWARE);
 }
 
 void Talvik::updateExit()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_UPDATE_EXIT);
+    queueRequest(COMMAND_UPDATE_EXIT);
 }
 
 void Talvik::sendDiagnosticOn()
 {
-    if (isClosed())
-        return;
-    queueRequest(COMMAND_DIAGNOSTIC_ON);
-    emit enablingDiagnosticModeSent();
+    if (queueRequest(COMMAND_DIAGNOSTIC_ON))
+        emit enablingDiagnosticModeSent();
 }
 
 void Talvik::sendDiagnosticOff()
 {
-    if (isClosed())
-        return;
-    queueRequest(COMMAND_DIAGNOSTIC_OFF);
-    emit disablingDiagnosticModeSent();
+    if (queueRequest(COMMAND_DIAGNOSTIC_OFF))
+        emit disablingDiagnosticModeSent();
 }
 
 void Talvik::handleDataReceived(const QByteArray &data)
@@ -264,20 +251,21 @@ void Talvik::commandBufferDequeue()
         return;
     const int command = commandBuffer.first();
     const CommandTable::Command *row = CommandTable::find(command);
-    if (!row || !row->stateRequest) {
+    if (!row || !row->sending.stateRequest) {
         commandBuffer.removeFirst();
         return;
     }
-    if (!(stateMachine->*row->stateRequest)()) {
+    const CommandTable::Sending &sending = row->sending;
+    if (!(stateMachine->*sending.stateRequest)()) {
         qDebug().noquote() << queueLogTag + QStringLiteral("StateMachine not ready, wait for next dequeue");
         return;
     }
     commandBuffer.removeFirst();
 
-    if (command == COMMAND_EXTRACT_VENTILATIONS)
+    if (sending.leaving == CommandTable::Leaving::StartDownload)
         startDownload();
-    const QByteArray parameter = requestParameter(row->parameter);
-    if (command == COMMAND_UPDATE_EXIT)
+    const QByteArray parameter = requestParameter(sending.parameter);
+    if (sending.leaving == CommandTable::Leaving::AwaitExitAnswer)
         exitAnswerTimer->start();
     commandHandler->handleSendCommand(command, parameter, ACK_NONE);
 }
@@ -326,7 +314,13 @@ int Talvik::nextFirmwarePacketSize() const
 bool Talvik::isUpdateCommand(int command)
 {
     const CommandTable::Command *row = CommandTable::find(command);
-    return row && row->update;
+    return row && row->isUpdate();
+}
+
+bool Talvik::isDownloadCommand(int command)
+{
+    const CommandTable::Command *row = CommandTable::find(command);
+    return row && row->sending.dialogue == CommandTable::Dialogue::Download;
 }
 
 bool Talvik::isClosed() const
@@ -347,7 +341,7 @@ void Talvik::communicationFailed(int command)
         });
         return;
     }
-    if (command == COMMAND_EXTRACT_VENTILATIONS || command == COMMAND_EXTRACT_PACKET_ACK)
+    if (isDownloadCommand(command))
         endAwaitedDownload();
     if (isUpdateCommand(command))
         reportUpdateFailed();
