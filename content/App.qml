@@ -33,6 +33,30 @@ Window {
                 + "</span>"
     }
 
+    // The version as the downgrade question shows it: up to the first character that is not
+    // printable ASCII, at most 32 characters (an image may pad its version with any bytes).
+    function printableVersion(version) {
+        const text = String(version)
+        let end = 0
+        while (end < text.length && end < 32 && text.charCodeAt(end) >= 0x20 && text.charCodeAt(end) <= 0x7e)
+            ++end
+        return text.substring(0, end)
+    }
+
+    // Qt's own message dialog draws its title on one line no wider than the dialog's background
+    // (320 px in Material) and cuts the rest: a longer title widens the background.
+    function fitDialogToTitle(dialog) {
+        const popups = Overlay.overlay.children
+        for (let i = 0; i < popups.length; ++i) {
+            const popup = popups[i]
+            if (!popup.header || popup.header.text !== dialog.title || !popup.background)
+                continue
+            const titleWidth = popup.implicitHeaderWidth - popup.leftInset - popup.rightInset
+            if (titleWidth > popup.background.implicitWidth)
+                popup.background.implicitWidth = titleWidth
+        }
+    }
+
     function sendAskToExportVentilation() {
         if (dokManager.getVentilationNumberSelected() > 0) {
             const lastExportPath = dokManager.getLastExportPath()
@@ -59,7 +83,18 @@ Window {
     }
 
     function showDiagnosticDialog() {
+        // A new choice of mode: the instructions for the previous one are done with.
+        messageDialogEnablingDiagnosticModeSent.close()
+        messageDialogDisablingDiagnosticModeSent.close()
         diagnosticDialog.open()
+    }
+
+    // A message dialog whose title is shown whole.
+    component TitledMessageDialog: MessageDialog {
+        onVisibleChanged: {
+            if (visible)
+                window.fitDialogToTitle(this)
+        }
     }
 
     Screen01 {
@@ -96,6 +131,12 @@ Window {
         function onBadFirmwareFolder() {
             badFirmwareFolder.open()
         }
+
+        // A refresh empties the selection: questions about the selected ventilations are void.
+        function onCleanVentilationsDisplay() {
+            messageDialogConfirmDelete.close()
+            folderDialog.close()
+        }
     }
 
     Connections {
@@ -104,10 +145,14 @@ Window {
         function onVentilationsExtractedEnd() {
             messageDialog.nbVentilations = erasingVentilationsDialog.nbVentilations
             erasingVentilationsDialog.close()
+            // The device confirmed the erase after all: the download did not fail.
+            if (messageDialogLastOperationFailed.downloadFailed)
+                messageDialogLastOperationFailed.close()
             messageDialog.open()
         }
 
         function onTalvikCommunicationFailed() {
+            messageDialogLastOperationFailed.downloadFailed = erasingVentilationsDialog.visible
             if (erasingVentilationsDialog.visible)
                 erasingVentilationsDialog.close()
             messageDialogLastOperationFailed.open()
@@ -132,18 +177,21 @@ Window {
             messageDialogUpdateSuccess.open()
         }
 
+        // One set of instructions at a time: those of the latest mode sent.
         function onEnablingDiagnosticModeSent() {
             console.log("onEnablingDiagnosticModeSent")
+            messageDialogDisablingDiagnosticModeSent.close()
             messageDialogEnablingDiagnosticModeSent.open()
         }
 
         function onDisablingDiagnosticModeSent() {
             console.log("onDisablingDiagnosticModeSent")
+            messageDialogEnablingDiagnosticModeSent.close()
             messageDialogDisablingDiagnosticModeSent.open()
         }
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialog
         objectName: "messageDialog"
 
@@ -157,7 +205,7 @@ Window {
                 + ".<br><b>You can now unplug the device.</b>"
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogConfirmDelete
         objectName: "messageDialogConfirmDelete"
 
@@ -180,7 +228,7 @@ Window {
         }
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogConfirmExtraction
         objectName: "messageDialogConfirmExtraction"
 
@@ -196,7 +244,7 @@ Window {
         }
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogExportNoVentilationSelected
         objectName: "messageDialogExportNoVentilationSelected"
         buttons: MessageDialog.Ok
@@ -204,7 +252,7 @@ Window {
         text: "Please select at least one ventilation to export"
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogDeleteNoVentilationSelected
         objectName: "messageDialogDeleteNoVentilationSelected"
         buttons: MessageDialog.Ok
@@ -212,15 +260,19 @@ Window {
         text: "Please select at least one ventilation to delete"
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogLastOperationFailed
         objectName: "messageDialogLastOperationFailed"
+
+        // It tells of a download that was under way.
+        property bool downloadFailed: false
+
         buttons: MessageDialog.Ok
         title: "Last operation failed"
         text: "Last operation failed, please retry"
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogAskUserDowngrade
         objectName: "messageDialogAskUserDowngrade"
 
@@ -229,7 +281,7 @@ Window {
 
         buttons: MessageDialog.Yes | MessageDialog.No
         title: "Older version"
-        text: "Are you sure you want to downgrade to " + window.asPlainText(newVersion) + " ?"
+        text: "Are you sure you want to downgrade to " + window.asPlainText(window.printableVersion(newVersion)) + " ?"
 
         onButtonClicked: function (button, role) {
             if (button === MessageDialog.Yes)
@@ -237,7 +289,7 @@ Window {
         }
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogUpdateSuccess
         objectName: "messageDialogUpdateSuccess"
         buttons: MessageDialog.Ok
@@ -245,7 +297,7 @@ Window {
         text: "Update finished successfully"
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: messageDialogUpdateFailed
         objectName: "messageDialogUpdateFailed"
         buttons: MessageDialog.Ok
@@ -253,7 +305,7 @@ Window {
         text: "Please retry, if the problem persists, please contact the support"
     }
 
-    MessageDialog {
+    TitledMessageDialog {
         id: badFirmwareFolder
         objectName: "badFirmwareFolder"
         buttons: MessageDialog.Ok
@@ -345,10 +397,20 @@ Window {
             Row {
                 spacing: 10
 
+                // As wide as its widest text: the bar beside it stays where it is.
                 Text {
+                    id: updateProgressText
                     objectName: "updateProgressText"
                     anchors.verticalCenter: parent.verticalCenter
+                    width: widestProgressText.advanceWidth
+                    horizontalAlignment: Text.AlignRight
                     text: updateDialogProgressBar.value + " %"
+
+                    TextMetrics {
+                        id: widestProgressText
+                        font: updateProgressText.font
+                        text: "100 %"
+                    }
                 }
 
                 Rectangle {
@@ -370,7 +432,10 @@ Window {
                             color: "white"
                         }
 
+                        // The fill ends inside the border.
                         contentItem: Item {
+                            clip: true
+
                             Rectangle {
                                 objectName: "updateProgressFill"
                                 width: 300 * updateDialogProgressBar.value / 100

@@ -9,6 +9,16 @@ Item {
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
 
+    // A line of the box: shown as received, never as markup, and cut with an ellipsis at the
+    // box's edge.
+    component DeviceText: Text {
+        width: parent ? parent.width : 0
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        font: Constants.font
+        color: "black"
+    }
+
     Rectangle {
         id: deviceBackdrop
         objectName: "deviceBackdrop"
@@ -36,15 +46,11 @@ Item {
             anchors.fill: parent
             spacing: 10
 
-            // Device texts are shown as received, never as markup.
-            Text {
+            DeviceText {
                 id: statusText
                 objectName: "statusText"
 
                 text: "Status: Pending"
-                textFormat: Text.PlainText
-                font: Constants.font
-                color: "black"
 
                 Connections {
                     target: talvik
@@ -57,14 +63,11 @@ Item {
                 }
             }
 
-            Text {
+            DeviceText {
                 id: nameText
                 objectName: "nameText"
 
                 text: "Serial Number: None"
-                textFormat: Text.PlainText
-                font: Constants.font
-                color: "black"
 
                 Connections {
                     target: talvik
@@ -77,14 +80,11 @@ Item {
                 }
             }
 
-            Text {
+            DeviceText {
                 id: versionText
                 objectName: "versionText"
 
                 text: "Version: None"
-                textFormat: Text.PlainText
-                font: Constants.font
-                color: "black"
 
                 Connections {
                     target: talvik

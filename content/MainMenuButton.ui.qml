@@ -10,10 +10,16 @@ Button {
     property string iconPath: ""
     property string buttonColor: Constants.secondary
     property string textColor: "white"
+    property string disabledTextColor: textColor
+    // Resolved against this file's folder; a type built on this one resolves against its own.
+    property url iconSource: Qt.resolvedUrl(iconPath)
 
     anchors.left: parent ? parent.left : undefined
     anchors.right: parent ? parent.right : undefined
     text: labelButton
+    // The background is as high as the button itself.
+    topInset: 0
+    bottomInset: 0
 
     onClicked: control.functionOnClicked()
 
@@ -57,7 +63,7 @@ Button {
 
             anchors.fill: parent
             text: control.text
-            color: control.textColor
+            color: control.enabled ? control.textColor : control.disabledTextColor
             font: Constants.fontMenu
             fontSizeMode: Text.Fit
             horizontalAlignment: Text.AlignHCenter
@@ -72,7 +78,7 @@ Button {
             anchors.verticalCenter: parent.verticalCenter
             width: 35
             height: 35
-            source: control.iconPath
+            source: control.iconSource
             fillMode: Image.PreserveAspectFit
         }
     }

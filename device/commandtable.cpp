@@ -47,7 +47,7 @@ const Command commands[] = {
         {Code::extractEnd, "EXTRACT_VENTILATIONS_END", Reading::DumpEnd, VerdictByte::None, {end, end}, nullptr, When::Accepted, When::Accepted, Then::ExtractionEnd}},
     // "acked" first, then "erased".
     {COMMAND_ERASE_DATA,
-        {Code::eraseData, nullptr, &SM::getEraseVentilationsRequest, Parameter::Empty, false, Leaving::Send, Resend::Same, Resend::Same, Dialogue::Single},
+        {Code::eraseData, nullptr, &SM::getEraseVentilationsRequest, Parameter::Empty, false, Leaving::Send, Resend::Same, Resend::Same, Dialogue::Download},
         {Code::eraseData, "ERASE_DATA", Reading::Verdict, VerdictByte::FirstPayload,
             {{WireProtocol::answerDone, "erased", "Erased done"}, {WireProtocol::answerAcked, "acked", "Erased acked"}}, nullptr,
             When::Always, When::Always, Then::EraseAnswered}},
@@ -86,11 +86,11 @@ const Command commands[] = {
             When::Always, When::Accepted, Then::ExitAnswered}},
     // The answer to diagnostic mode on and off alike.
     {COMMAND_DIAGNOSTIC_ON,
-        {Code::diagnostic, "COMMAND_DIAGNOSTIC_ON", &SM::getGetDiagnosticRequest, Parameter::ModeOn, false, Leaving::Send, Resend::Same, Resend::Same, Dialogue::Single},
-        {Code::diagnostic, "DIAGNOSTIC", Reading::Plain, VerdictByte::None, {end, end}, nullptr, When::Always, When::Always, Then::ExchangeEnd}},
+        {Code::diagnostic, "COMMAND_DIAGNOSTIC_ON", &SM::getGetDiagnosticRequest, Parameter::ModeOn, false, Leaving::AwaitModeAnswer, Resend::Same, Resend::Same, Dialogue::Mode},
+        {Code::diagnostic, "DIAGNOSTIC", Reading::Plain, VerdictByte::None, {end, end}, nullptr, When::Always, When::Always, Then::ModeAnswered}},
     {COMMAND_DIAGNOSTIC_OFF,
-        {Code::diagnostic, "COMMAND_DIAGNOSTIC_OFF", &SM::getGetDiagnosticRequest, Parameter::ModeOff, false, Leaving::Send, Resend::Same, Resend::Same, Dialogue::Single},
-        {noCode, nullptr, Reading::Plain, VerdictByte::None, {end, end}, nullptr, When::Always, When::Always, Then::ExchangeEnd}},
+        {Code::diagnostic, "COMMAND_DIAGNOSTIC_OFF", &SM::getGetDiagnosticRequest, Parameter::ModeOff, false, Leaving::AwaitModeAnswer, Resend::Same, Resend::Same, Dialogue::Mode},
+        {noCode, nullptr, Reading::Plain, VerdictByte::None, {end, end}, nullptr, When::Always, When::Always, Then::ModeAnswered}},
     // clang-format on
 };
 

@@ -29,8 +29,9 @@ enum class Resend {
 // The dialogue a command belongs to; its failure ends that dialogue.
 enum class Dialogue {
     Single,   // one question, one answer
-    Download, // the extraction request and the verdicts on its packets
+    Download, // the extraction request, the verdicts on its packets and the erase
     Update,   // a firmware update step: its failure is the update's
+    Mode,     // a device-mode change, reported on the device's answer
 };
 
 // What the driver does as the request leaves its queue, besides sending it.
@@ -38,6 +39,7 @@ enum class Leaving {
     Send,            // nothing more
     StartDownload,   // the extraction timer starts
     AwaitExitAnswer, // the update's exit answer is awaited
+    AwaitModeAnswer, // the device's answer to the mode request is awaited
 };
 
 // How the codec turns a received frame into a decoded answer.
@@ -81,6 +83,7 @@ enum class Then {
     ExtractionAccepted,
     ExtractionEnd,
     ExchangeEnd, // back to Idle
+    ModeAnswered,
     UpdateRequestAnswered,
     UpdateHashAnswered,
     VersionAnswered,
@@ -132,7 +135,6 @@ struct Command
     Answer answer;
 
     bool isSent() const { return sending.wireCode != noCode; }
-    bool isUpdate() const { return sending.dialogue == Dialogue::Update; }
     // The decoded answer carries a text.
     bool answerHasText() const;
 };

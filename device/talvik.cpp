@@ -76,6 +76,7 @@ void Talvik::close()
 {
     log(QStringLiteral("Close"));
     commandBuffer.clear();
+    modeAnswerAwaited = 0;
     if (isClosed())
         return;
     // Nothing may fire on the objects deleted below.
@@ -117,16 +118,15 @@ int Talvik::getNumberOfTasks() const
     return int(commandBuffer.size());
 }
 
-bool Talvik::queueRequest(int command)
+void Talvik::queueRequest(int command)
 {
     if (isClosed())
-        return false;
+        return;
     const CommandTable::Command *row = CommandTable::find(command);
     if (row && row->sending.logWord)
         log(QStringLiteral("->SEND ") + QLatin1String(row->sending.logWord));
     commandBuffer.append(command);
     emit askToDequeue();
-    return true;
 }
 
 void Talvik::getVersion()
@@ -227,16 +227,16 @@ void Talvik::updateExit()
     queueRequest(COMMAND_UPDATE_EXIT);
 }
 
+// The mode is reported as sent once the device has answered (handleModeAnswer); a request
+// that fails or is dropped is reported as a failed operation instead.
 void Talvik::sendDiagnosticOn()
 {
-    if (queueRequest(COMMAND_DIAGNOSTIC_ON))
-        emit enablingDiagnosticModeSent();
+    queueRequest(COMMAND_DIAGNOSTIC_ON);
 }
 
 void Talvik::sendDiagnosticOff()
 {
-    if (queueRequest(COMMAND_DIAGNOSTIC_OFF))
-        emit disablingDiagnosticModeSent();
+    queueRequest(COMMAND_DIAGNOSTIC_OFF);
 }
 
 void Talvik::handleDataReceived(const QByteArray &data)
@@ -264,6 +264,8 @@ void Talvik::commandBufferDequeue()
 
     if (sending.leaving == CommandTable::Leaving::StartDownload)
         startDownload();
+    if (sending.leaving == CommandTable::Leaving::AwaitModeAnswer)
+        modeAnswerAwaited = command;
     const QByteArray parameter = requestParameter(sending.parameter);
     if (sending.leaving == CommandTable::Leaving::AwaitExitAnswer)
         exitAnswerTimer->start();
@@ -311,16 +313,10 @@ int Talvik::nextFirmwarePacketSize() const
     return int(qBound(qsizetype(0), firmware.size() - firmwareOffset, qsizetype(firmwarePacketSize)));
 }
 
-bool Talvik::isUpdateCommand(int command)
+bool Talvik::belongsTo(int command, CommandTable::Dialogue dialogue)
 {
     const CommandTable::Command *row = CommandTable::find(command);
-    return row && row->isUpdate();
-}
-
-bool Talvik::isDownloadCommand(int command)
-{
-    const CommandTable::Command *row = CommandTable::find(command);
-    return row && row->sending.dialogue == CommandTable::Dialogue::Download;
+    return row && row->sending.dialogue == dialogue;
 }
 
 bool Talvik::isClosed() const
@@ -341,9 +337,14 @@ void Talvik::communicationFailed(int command)
         });
         return;
     }
-    if (isDownloadCommand(command))
+    if (belongsTo(command, CommandTable::Dialogue::Download)) {
+        // The download ends with this failure: its timer must not report it again.
+        extractionTimer->stop();
         endAwaitedDownload();
-    if (isUpdateCommand(command))
+    }
+    if (belongsTo(command, CommandTable::Dialogue::Mode))
+        modeAnswerAwaited = 0;
+    if (belongsTo(command, CommandTable::Dialogue::Update))
         reportUpdateFailed();
     else
         emit talvikCommunicationFailed();
@@ -353,7 +354,7 @@ void Talvik::communicationFailed(int command)
 void Talvik::handleDeviceDidNotRespond(int command)
 {
     log(QStringLiteral("handleDeviceDidNotRespond"));
-    if (isUpdateCommand(command))
+    if (belongsTo(command, CommandTable::Dialogue::Update))
         reportUpdateFailed();
     stateMachine->setDiscovering();
     handleReinit();
@@ -368,14 +369,21 @@ void Talvik::handleReinit()
     link->openSerialPort(QString(), baudRate);
 
     bool updateDropped = false;
-    for (int command : std::as_const(commandBuffer))
-        updateDropped = updateDropped || isUpdateCommand(command);
+    bool modeDropped = modeAnswerAwaited != 0;
+    for (int command : std::as_const(commandBuffer)) {
+        updateDropped = updateDropped || belongsTo(command, CommandTable::Dialogue::Update);
+        modeDropped = modeDropped || belongsTo(command, CommandTable::Dialogue::Mode);
+    }
     commandBuffer.clear();
     endAwaitedDownload();
+    modeAnswerAwaited = 0;
     // A dropped update step, or an update answer that can no longer come, would leave the
     // update without an end.
     if (updateDropped || updateAnswerAwaited())
         reportUpdateFailed();
+    // A mode request that never reached the device, or got no answer, has not changed the mode.
+    if (modeDropped)
+        emit talvikCommunicationFailed();
 
     deviceVersion = QString();
     emit connectionLost();

@@ -88,12 +88,13 @@ private:
     void handleDataPacket();
     void handleExtractionAccepted();
     void handleExtractionEnd(const QByteArray *dump);
+    void handleModeAnswer();
     void handleVersionAnswer(const QString &version);
     void handleSerialNumberAnswer(const QString &serialNumber);
     void handleEraseAnswer(const QString &answer);
 
-    // Queues the request unless the driver is closed; false when it is.
-    bool queueRequest(int command);
+    // Queues the request unless the driver is closed.
+    void queueRequest(int command);
     void startDownload();
     QByteArray requestParameter(CommandTable::Parameter source) const;
     QByteArray nextFirmwarePacket() const;
@@ -115,8 +116,7 @@ private:
     void endAwaitedDownload();
 
     bool isClosed() const;
-    static bool isUpdateCommand(int command);
-    static bool isDownloadCommand(int command);
+    static bool belongsTo(int command, CommandTable::Dialogue dialogue);
 
     QString deviceVersion;
     SerialPortCommand *codec;
@@ -135,4 +135,6 @@ private:
     QTimer *exitAnswerTimer;
     // An extraction request has left and its dump has not been handed out yet.
     bool dumpAwaited = false;
+    // The mode request (on or off) that has left and whose answer is awaited; 0: none.
+    int modeAnswerAwaited = 0;
 };

@@ -84,6 +84,9 @@ void Talvik::runAnswerStep(CommandTable::Then step, bool accepted, const QByteAr
     case Then::ExchangeEnd:
         stateMachine->setIdle();
         break;
+    case Then::ModeAnswered:
+        handleModeAnswer();
+        break;
     case Then::UpdateRequestAnswered:
         updateHash();
         break;
@@ -140,6 +143,18 @@ void Talvik::handleExtractionEnd(const QByteArray *dump)
     endAwaitedDownload();
     stateMachine->setIdle();
     emit ventilationsExtracted(dump);
+}
+
+// The device has taken the mode request: only now is the mode reported as sent.
+void Talvik::handleModeAnswer()
+{
+    const int request = modeAnswerAwaited;
+    modeAnswerAwaited = 0;
+    stateMachine->setIdle();
+    if (request == COMMAND_DIAGNOSTIC_ON)
+        emit enablingDiagnosticModeSent();
+    else if (request == COMMAND_DIAGNOSTIC_OFF)
+        emit disablingDiagnosticModeSent();
 }
 
 void Talvik::handleVersionAnswer(const QString &version)

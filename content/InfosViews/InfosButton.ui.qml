@@ -1,80 +1,16 @@
 import QtQuick
-import QtQuick.Controls
 import Brindock
+import content
 
-// Every instance declares functionOnClicked(); a click calls it.
-Button {
-    id: control
-
-    property string labelButton: ""
-    property string iconPath: ""
-    property string textColor: "white"
-
+// The side menu's button, 40 % of its parent's width and centred, always in the accent colour,
+// with a grey label while disabled. Every instance declares functionOnClicked(); a click calls it.
+MainMenuButton {
+    anchors.left: undefined
+    anchors.right: undefined
+    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
     width: parent ? 0.4 * parent.width : 0
     height: 80
-    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
-    text: labelButton
-
-    onClicked: control.functionOnClicked()
-
-    background: Rectangle {
-        id: buttonBackground
-        objectName: "buttonBackground"
-
-        width: control.width
-        radius: 10
-        opacity: control.enabled ? 1 : 0.3
-        color: Constants.secondary
-        border.color: Constants.secondary
-
-        states: [
-            State {
-                name: "normal"
-                when: !control.down
-
-                PropertyChanges {
-                    target: buttonBackground
-                    color: Constants.secondary
-                    border.color: Constants.secondary
-                }
-            },
-            State {
-                name: "down"
-                when: control.down
-
-                PropertyChanges {
-                    target: buttonBackground
-                    color: Constants.secondary_clicked
-                    border.color: Constants.secondary_clicked
-                }
-            }
-        ]
-    }
-
-    contentItem: Item {
-        Text {
-            id: textItem
-            objectName: "textItem"
-
-            anchors.fill: parent
-            text: control.text
-            color: control.enabled ? control.textColor : "gray"
-            font: Constants.fontMenu
-            fontSizeMode: Text.Fit
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-
-        Image {
-            id: iconImage
-            objectName: "iconImage"
-
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            width: 35
-            height: 35
-            source: control.iconPath
-            fillMode: Image.PreserveAspectFit
-        }
-    }
+    buttonColor: Constants.secondary
+    disabledTextColor: "gray"
+    iconSource: Qt.resolvedUrl(iconPath)
 }

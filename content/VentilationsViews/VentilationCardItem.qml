@@ -18,14 +18,16 @@ Item {
     Text {
         id: cellText
         objectName: "cellText"
-        width: parent.width
-        anchors.centerIn: parent
+        // A text too long for the cell ends in an ellipsis on the last line that fits in it.
+        anchors.fill: parent
         text: ventilationCardItem.textContent
         // Database texts are never read as markup.
         textFormat: Text.PlainText
         // A title breaks only between words: "Resuscitation" is a little wider than its column.
         wrapMode: ventilationCardItem.isHeader ? Text.WordWrap : Text.Wrap
         horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
         color: ventilationCardItem.isHeader ? "white" : "black"
         font: ventilationCardItem.isHeader ? Constants.fontMenu : Constants.font
     }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlFileSelector>
 #include <QQuickStyle>
 #include <QTest>
 #include <QWindow>
@@ -82,6 +83,8 @@ void QuickTestSetup::applicationAvailable()
 
 void QuickTestSetup::qmlEngineAvailable(QQmlEngine *engine)
 {
+    // As the program's application engine: the style's own implementations of Qt's dialogs.
+    new QQmlFileSelector(engine, engine);
     engine->addImportPath(":/");
     engine->rootContext()->setContextProperty("talvik", &talvik);
     engine->rootContext()->setContextProperty("dokManager", &dokManager);

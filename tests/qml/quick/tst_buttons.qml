@@ -3,10 +3,8 @@ import QtTest
 import content
 
 // Pressed and disabled looks of the two button types, and their click function.
-Item {
+StandInWindow {
     id: window
-    width: 1280
-    height: 800
 
     property int clicks: 0
 
@@ -115,6 +113,7 @@ Item {
         function test_geometry_data() {
             return [
                 { tag: "menu", button: "menu", x: 0, width: 600, height: 64 },
+                { tag: "coloured menu", button: "coloredMenu", x: 0, width: 600, height: 60 },
                 { tag: "infos", button: "infos", x: 180, width: 240, height: 80 }
             ]
         }
@@ -124,6 +123,10 @@ Item {
             compare(button.x, data.x)
             compare(button.width, data.width)
             compare(button.height, data.height)
+            // The coloured background covers the whole button, without the style's insets.
+            const background = button.background
+            compare([background.x, background.y, background.width, background.height],
+                    [0, 0, data.width, data.height])
             var icon = findChild(button, "iconImage")
             tryCompare(icon, "status", Image.Ready)
             compare(icon.width, 35)

@@ -4,18 +4,8 @@ import content
 
 // The device box: its three texts driven by the driver's signals, its place at the bottom of the
 // side menu, and the Download button.
-Item {
+StandInWindow {
     id: window
-    width: 1280
-    height: 800
-
-    property var appWindow: window
-    signal uncheckAll
-
-    function sendAskToExportVentilation() {}
-    function sendVentilationNumberToRemove() {}
-    function showUpdateDialog() {}
-    function showDiagnosticDialog() {}
 
     Item {
         id: frame
@@ -149,6 +139,31 @@ Item {
                    "button bottom " + (button.y + button.height) + " below " + (content.y + content.height))
             var versionText = geometry(part(screen, "versionText"), screen)
             verify(versionText.y + versionText.height < button.y)
+        }
+
+        // A serial number or version longer than the box ends in an ellipsis inside the group,
+        // short of the side menu's divider.
+        function test_longTextsStayInTheGroup_data() {
+            return [
+                { tag: "serial number", signal: "receivedDeviceSerialNumber", text: "nameText" },
+                { tag: "version", signal: "receivedDeviceVersion", text: "versionText" }
+            ]
+        }
+
+        function test_longTextsStayInTheGroup(data) {
+            frame.width = 1280
+            frame.height = 800
+            var screen = createTemporaryObject(screenComponent, frame)
+            var group = part(screen, "deviceGroupBox")
+            talvik[data.signal]("1.5.0" + "X".repeat(300))
+            var shown = part(screen, data.text)
+            verify(shown.truncated)
+            var content = geometry(group.contentItem, screen)
+            var box = geometry(shown, screen)
+            verify(box.x >= content.x)
+            verify(box.x + shown.contentWidth <= content.x + content.width,
+                   "text ends at " + (box.x + shown.contentWidth) + ", the group's content at " + (content.x + content.width))
+            compare(shown.lineCount, 1)
         }
 
         function test_downloadLook() {

@@ -92,6 +92,13 @@ Item {
             return dialogNames.filter(function (name) { return dialog(name).visible })
         }
 
+        // Popups stay visible until their closing transition has run.
+        function waitForOpenDialogs(expected) {
+            tryVerify(function () { return JSON.stringify(openDialogs()) === JSON.stringify(expected) }, 5000,
+                      "open: " + JSON.stringify(expected))
+            compare(openDialogs(), expected)
+        }
+
         function select(ids) {
             for (const id of ids)
                 dokManager.addVentilationId(id)
@@ -199,6 +206,62 @@ Item {
             compare(dokManager.calls(), [])
         }
 
+        // The drawn popup of the toolkit's dialog with that title, while it is shown.
+        function shownPopup(title) {
+            const popups = app.contentItem.Overlay.overlay.children
+            for (let i = 0; i < popups.length; ++i) {
+                if (popups[i].visible && popups[i].header && popups[i].header.text === title)
+                    return popups[i]
+            }
+            return null
+        }
+
+        // Every title is drawn whole, the longest one included, and the dialog stays centred.
+        function test_messageTitlesShowWhole_data() {
+            return [
+                { tag: "download result", title: "Ventilations extracted successfully",
+                  emit: function () { dokManager.erasingVentilations(3); talvik.ventilationsExtractedEnd() } },
+                { tag: "nothing downloaded", title: "No ventilation extracted",
+                  emit: function () { dokManager.noVentilationToExtract() } },
+                { tag: "firmware folder", title: "Firmware folder not valid",
+                  emit: function () { dokManager.badFirmwareFolder() } },
+            ]
+        }
+
+        function test_messageTitlesShowWhole(data) {
+            data.emit()
+            let popup = null
+            tryVerify(function () { popup = shownPopup(data.title); return popup && popup.opened !== false })
+            waitForRendering(popup)
+            const title = popup.header
+            verify(!title.truncated, title.text + " is cut")
+            verify(title.width >= title.implicitWidth)
+            verify(popup.width >= 320)
+            fuzzyCompare(popup.x + popup.width / 2, app.width / 2, 1)
+        }
+
+        // The version read from an image stops at its first character that is not printable
+        // ASCII, and after 32 characters; Yes still sends the folder of the question.
+        function test_downgradeQuestionShowsThePrintableVersion_data() {
+            return [
+                { tag: "padded with NUL", version: "1.5.0" + "\u0000".repeat(2000), shown: "1.5.0" },
+                { tag: "followed by a line break", version: "1.5.0\nbuild 7", shown: "1.5.0" },
+                { tag: "followed by a non-ASCII letter", version: "1.5.0\u00e9t\u00e9", shown: "1.5.0" },
+                { tag: "long printable text", version: "1.5.0-" + "x".repeat(60), shown: "1.5.0-" + "x".repeat(26) },
+                { tag: "just a version", version: "1.5.0", shown: "1.5.0" },
+                { tag: "empty", version: "", shown: "" },
+            ]
+        }
+
+        function test_downgradeQuestionShowsThePrintableVersion(data) {
+            dokManager.olderVersion(data.version, "file:///tmp/firmware")
+            const question = dialog("messageDialogAskUserDowngrade")
+            tryVerify(function () { return question.visible })
+            compare(question.text, "Are you sure you want to downgrade to " + data.shown + " ?")
+            answer("messageDialogAskUserDowngrade", "Yes")
+            compare(dokManager.calls(), [{ name: "updateFirmware", arguments: ["file:///tmp/firmware", true] }])
+        }
+
         function test_communicationFailureEndsTheDownload_data() {
             return [
                 { tag: "progress shown", waitUntilOpened: true },
@@ -216,6 +279,101 @@ Item {
             compare(openDialogs(), ["messageDialogLastOperationFailed"])
             answer("messageDialogLastOperationFailed", "OK")
             compare(openDialogs(), [])
+        }
+
+        // The erase confirmed after the download was reported failed: the result replaces the
+        // failure; a failure of something else stays.
+        function test_lateEraseConfirmation_data() {
+            return [
+                { tag: "download failed", failDuringDownload: true, open: ["messageDialog"] },
+                { tag: "another operation failed", failDuringDownload: false,
+                  open: ["messageDialog", "messageDialogLastOperationFailed"] },
+            ]
+        }
+
+        function test_lateEraseConfirmation(data) {
+            const progress = dialog("erasingVentilationsDialog")
+            const failure = dialog("messageDialogLastOperationFailed")
+            const result = dialog("messageDialog")
+            if (!data.failDuringDownload) {
+                talvik.talvikCommunicationFailed()
+                tryVerify(function () { return failure.visible })
+            }
+            dokManager.erasingVentilations(2)
+            tryVerify(function () { return progress.opened })
+            if (data.failDuringDownload) {
+                talvik.talvikCommunicationFailed()
+                tryVerify(function () { return failure.visible && !progress.visible })
+            }
+            talvik.ventilationsExtractedEnd()
+            tryVerify(function () { return result.visible })
+            compare(result.title, "Ventilations extracted successfully")
+            waitForOpenDialogs(data.open)
+            answer("messageDialog", "OK")
+            compare(openDialogs(), data.open.slice(1))
+        }
+
+        // A list refresh empties the selection: the questions about it close, and the download
+        // result that caused it leaves nothing stale beneath.
+        function test_refreshClosesTheSelectionQuestions_data() {
+            return [
+                { tag: "delete confirmation", dialog: "messageDialogConfirmDelete",
+                  ask: function () { app.sendVentilationNumberToRemove() } },
+                { tag: "export folder", dialog: "folderDialog",
+                  ask: function () { app.sendAskToExportVentilation() } },
+            ]
+        }
+
+        function test_refreshClosesTheSelectionQuestions(data) {
+            select([3, 7])
+            data.ask()
+            const question = dialog(data.dialog)
+            tryVerify(function () { return question.visible })
+            dokManager.clearCalls()
+            // An auto-extract ends: the controller stores, refreshes, and the device confirms.
+            dokManager.erasingVentilations(4)
+            dokManager.updateReinitFilters()
+            dokManager.cleanVentilationsDisplay()
+            dokManager.resetSelectedVentilations()
+            talvik.ventilationsExtractedEnd()
+            const result = dialog("messageDialog")
+            tryVerify(function () { return result.visible })
+            waitForOpenDialogs(["messageDialog"])
+            answer("messageDialog", "OK")
+            compare(openDialogs(), [])
+            verify(dokManager.callNames().indexOf("deleteVentilation") === -1)
+            verify(dokManager.callNames().indexOf("exportVentilation") === -1)
+        }
+
+        // At most one set of mode instructions is open, the latest; choosing a mode again closes it.
+        function test_oneModeInstructionAtATime_data() {
+            return [
+                { tag: "diagnostic then monitored",
+                  first: function () { talvik.enablingDiagnosticModeSent() },
+                  then: function () { talvik.disablingDiagnosticModeSent() },
+                  open: ["messageDialogDisablingDiagnosticModeSent"] },
+                { tag: "monitored then diagnostic",
+                  first: function () { talvik.disablingDiagnosticModeSent() },
+                  then: function () { talvik.enablingDiagnosticModeSent() },
+                  open: ["messageDialogEnablingDiagnosticModeSent"] },
+                { tag: "diagnostic then the mode dialog again",
+                  first: function () { talvik.enablingDiagnosticModeSent() },
+                  then: function () { app.showDiagnosticDialog() },
+                  open: ["diagnosticDialog"] },
+                { tag: "monitored then the mode dialog again",
+                  first: function () { talvik.disablingDiagnosticModeSent() },
+                  then: function () { app.showDiagnosticDialog() },
+                  open: ["diagnosticDialog"] },
+            ]
+        }
+
+        function test_oneModeInstructionAtATime(data) {
+            data.first()
+            tryVerify(function () { return openDialogs().length === 1 })
+            data.then()
+            const latest = dialog(data.open[0])
+            tryVerify(function () { return latest.opened })
+            waitForOpenDialogs(data.open)
         }
 
         function test_progressDialogsIgnoreEscapeAndOutsideClicks_data() {
@@ -248,9 +406,22 @@ Item {
             talvik.updateProgress(37)
             compare(text.text, "37 %")
             compare(fill.width, 111)
+            // The bar stays where it is while the percentage widens; the fill is drawn inside
+            // the 1-px border.
+            const frame = findChild(progress.contentItem, "updateDialogProgressBar").parent
+            // The row places its items before the next frame.
+            frame.parent.forceLayout()
+            const frameAt37 = frame.mapToItem(progress.contentItem, 0, 0)
             talvik.updateProgress(100)
             compare(text.text, "100 %")
             compare(fill.width, 300)
+            frame.parent.forceLayout()
+            compare(frame.mapToItem(progress.contentItem, 0, 0), frameAt37)
+            const drawn = fill.parent
+            verify(drawn.clip)
+            const drawnBox = drawn.mapToItem(frame, 0, 0)
+            verify(drawnBox.x >= 1 && drawnBox.y >= 1, "drawn from " + drawnBox.x + ", " + drawnBox.y)
+            verify(drawnBox.x + drawn.width <= frame.width - 1 && drawnBox.y + drawn.height <= frame.height - 1)
             talvik.updateFailed()
             tryVerify(function () { return !progress.visible })
             compare(openDialogs(), ["messageDialogUpdateFailed"])

@@ -3,13 +3,9 @@ import QtTest
 import content
 
 // One list row: what its cells show and how.
-Item {
+StandInWindow {
     id: window
     width: 1024
-    height: 800
-
-    property var appWindow: window
-    signal uncheckAll
 
     Item {
         id: ventilationList
@@ -114,6 +110,22 @@ Item {
             waitForRendering(card)
             const cell = cellTexts(card)[0]
             verify(cell.lineCount > 1)
+            verify(cell.contentWidth <= cell.width)
+            compare(cell.horizontalAlignment, Text.AlignHCenter)
+        }
+
+        // A name far longer than its cell stays inside it: wrapped over the lines that fit, then
+        // cut with an ellipsis, drawn neither over the neighbouring rows nor over the next cell.
+        function test_overlongDeviceNameStaysInItsCell() {
+            const name = "0123456789".repeat(12)
+            const card = createTemporaryObject(cardComponent, window, { deviceName: name })
+            waitForRendering(card)
+            const cell = cellTexts(card)[0]
+            verify(cell.truncated)
+            verify(cell.lineCount > 1)
+            const box = cell.mapToItem(card, 0, 0)
+            verify(box.y >= 0 && box.y + cell.height <= card.height)
+            verify(cell.contentHeight <= card.height, "drawn height " + cell.contentHeight)
             verify(cell.contentWidth <= cell.width)
             compare(cell.horizontalAlignment, Text.AlignHCenter)
         }

@@ -4,16 +4,9 @@ import content
 
 // The list with its tools bar: both models, the filter rule, rows per page, page positioning,
 // the selection kept with the controller and the favourite stars.
-Item {
+StandInWindow {
     id: window
     width: 1024
-    height: 800
-
-    property var appWindow: window
-    signal uncheckAll
-
-    function sendVentilationNumberToRemove() {}
-    function sendAskToExportVentilation() {}
 
     Component {
         id: screenComponent
@@ -393,6 +386,41 @@ Item {
             verify(!checkBoxOf(0).checked)
             mouseClick(checkBoxOf(0))
             verifySelectionInvariant("a row checked after the rebuild")
+        }
+
+        // The controller's refresh in the order it emits; with the filters already at rest
+        // nothing in it rebuilds the shown list.
+        function refresh(rows) {
+            dokManager.updateReinitFilters()
+            dokManager.cleanVentilationsDisplay()
+            addRows(rows)
+            dokManager.updateDatesList(["05/03/24"])
+            dokManager.updateDevicesList(["A", "B"])
+            dokManager.resetSelectedVentilations()
+        }
+
+        // An empty download refreshes the list without a rebuild: the header box does not stay
+        // checked over a selection that the refresh has emptied.
+        function test_refreshWithoutRebuildUnchecksTheHeader_data() {
+            return [
+                { tag: "same rows", rows: 3 },
+                { tag: "no row left", rows: 0 }
+            ]
+        }
+
+        function test_refreshWithoutRebuildUnchecksTheHeader(data) {
+            addRows(3)
+            mouseClick(selectAllBox())
+            verify(selectAllBox().checked)
+            compare(dokManager.getVentilationNumberSelected(), 3)
+            refresh(data.rows)
+            verify(!selectAllBox().checked)
+            compare(selectedRows(), [])
+            compare(dokManager.getVentilationNumberSelected(), 0)
+            if (data.rows > 0) {
+                mouseClick(selectAllBox())
+                compare(dokManager.getVentilationNumberSelected(), data.rows)
+            }
         }
 
         function test_uncheckAllOfTheMainWindow() {
