@@ -17,6 +17,37 @@
 
 #include <cstdlib>
 
+ProgramWindow::ProgramWindow(QGuiApplication &application, QObject *talvik, TasksManager *dokManager)
+{
+    QGuiApplication::setWindowIcon(QIcon(":/content/images/appicon.png"));
+
+    qmlEngine = std::make_unique<QQmlApplicationEngine>();
+    const QUrl startUrl(QStringLiteral("qrc:Main/main.qml"));
+    exitWhenStartFileFails(*qmlEngine, startUrl, application);
+    qmlEngine->rootContext()->setContextProperty(QStringLiteral("talvik"), talvik);
+    qmlEngine->rootContext()->setContextProperty(QStringLiteral("dokManager"), dokManager);
+    qmlEngine->addImportPath(QCoreApplication::applicationDirPath() + "/qml");
+    qmlEngine->addImportPath(":/");
+    qmlEngine->load(startUrl);
+    if (!isLoaded())
+        return;
+
+    interruptNotifier = std::make_unique<InterruptNotifier>();
+    QObject::connect(interruptNotifier.get(), &InterruptNotifier::interrupted, [dokManager] {
+        dokManager->close();
+        std::exit(0);
+    });
+
+    installApplicationFont(":/content/fonts/_H_HelveticaNeueInterface.ttf");
+}
+
+ProgramWindow::~ProgramWindow() = default;
+
+bool ProgramWindow::isLoaded() const
+{
+    return !qmlEngine->rootObjects().isEmpty();
+}
+
 int runApplication(int argc, char **argv, QObject *talvik, TasksManager *dokManager)
 {
     setStartupEnvironment();
@@ -28,25 +59,8 @@ int runApplication(int argc, char **argv, QObject *talvik, TasksManager *dokMana
 
     QGuiApplication application(argc, argv);
     createDocumentsFolder();
-    QGuiApplication::setWindowIcon(QIcon(":/content/images/appicon.png"));
-
-    QQmlApplicationEngine engine;
-    const QUrl startUrl(QStringLiteral("qrc:Main/main.qml"));
-    exitWhenStartFileFails(engine, startUrl, application);
-    engine.rootContext()->setContextProperty(QStringLiteral("talvik"), talvik);
-    engine.rootContext()->setContextProperty(QStringLiteral("dokManager"), dokManager);
-    engine.addImportPath(QCoreApplication::applicationDirPath() + "/qml");
-    engine.addImportPath(":/");
-    engine.load(startUrl);
-    if (engine.rootObjects().isEmpty())
+    const ProgramWindow window(application, talvik, dokManager);
+    if (!window.isLoaded())
         return -1;
-
-    InterruptNotifier interruptNotifier;
-    QObject::connect(&interruptNotifier, &InterruptNotifier::interrupted, [dokManager] {
-        dokManager->close();
-        std::exit(0);
-    });
-
-    installApplicationFont(":/content/fonts/_H_HelveticaNeueInterface.ttf");
     return QGuiApplication::exec();
 }

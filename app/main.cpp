@@ -1,12 +1,7 @@
 #include "application.h"
-#include "command.h"
-#include "command_handler.h"
-#include "database.h"
 #include "documentsfolder.h"
+#include "programobjects.h"
 #include "serialportcommunication.h"
-#include "state_machine.h"
-#include "talvik.h"
-#include "tasksmanager.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -18,22 +13,14 @@ Q_IMPORT_QML_PLUGIN(BrindockPlugin)
 
 namespace {
 
-// The four link objects belong to nobody: the driver's close() deletes them.
-// Separate statics, so that they are created in this order.
-SerialPortCommunication *const serialLink = new SerialPortCommunication(nullptr);
-SerialPortCommand *const frameCodec = new SerialPortCommand(nullptr);
-CommandHandler *const commandHandler = new CommandHandler(nullptr);
-StateMachine *const stateMachine = new StateMachine(nullptr);
-
-Talvik talvik(nullptr, stateMachine, commandHandler, frameCodec, serialLink);
-Database db(nullptr);
-TasksManager dokManager(nullptr, &talvik, &db, databaseFilePath());
+// The link objects, the driver `talvik`, the database `db` and the controller `dokManager`.
+ProgramObjects program(new SerialPortCommunication(nullptr), databaseFilePath());
 
 } // namespace
 
 int qMain(int argc, char **argv)
 {
-    return runApplication(argc, argv, &talvik, &dokManager);
+    return runApplication(argc, argv, &program.talvik, &program.dokManager);
 }
 
 int main(int argc, char **argv)

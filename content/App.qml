@@ -83,6 +83,9 @@ Window {
     }
 
     function showDiagnosticDialog() {
+        // A new choice of mode: the instructions for the previous one are done with.
+        messageDialogEnablingDiagnosticModeSent.close()
+        messageDialogDisablingDiagnosticModeSent.close()
         diagnosticDialog.open()
     }
 
@@ -128,6 +131,12 @@ Window {
         function onBadFirmwareFolder() {
             badFirmwareFolder.open()
         }
+
+        // A refresh empties the selection: questions about the selected ventilations are void.
+        function onCleanVentilationsDisplay() {
+            messageDialogConfirmDelete.close()
+            folderDialog.close()
+        }
     }
 
     Connections {
@@ -136,10 +145,14 @@ Window {
         function onVentilationsExtractedEnd() {
             messageDialog.nbVentilations = erasingVentilationsDialog.nbVentilations
             erasingVentilationsDialog.close()
+            // The device confirmed the erase after all: the download did not fail.
+            if (messageDialogLastOperationFailed.downloadFailed)
+                messageDialogLastOperationFailed.close()
             messageDialog.open()
         }
 
         function onTalvikCommunicationFailed() {
+            messageDialogLastOperationFailed.downloadFailed = erasingVentilationsDialog.visible
             if (erasingVentilationsDialog.visible)
                 erasingVentilationsDialog.close()
             messageDialogLastOperationFailed.open()
@@ -164,13 +177,16 @@ Window {
             messageDialogUpdateSuccess.open()
         }
 
+        // One set of instructions at a time: those of the latest mode sent.
         function onEnablingDiagnosticModeSent() {
             console.log("onEnablingDiagnosticModeSent")
+            messageDialogDisablingDiagnosticModeSent.close()
             messageDialogEnablingDiagnosticModeSent.open()
         }
 
         function onDisablingDiagnosticModeSent() {
             console.log("onDisablingDiagnosticModeSent")
+            messageDialogEnablingDiagnosticModeSent.close()
             messageDialogDisablingDiagnosticModeSent.open()
         }
     }
@@ -247,6 +263,10 @@ Window {
     TitledMessageDialog {
         id: messageDialogLastOperationFailed
         objectName: "messageDialogLastOperationFailed"
+
+        // It tells of a download that was under way.
+        property bool downloadFailed: false
+
         buttons: MessageDialog.Ok
         title: "Last operation failed"
         text: "Last operation failed, please retry"

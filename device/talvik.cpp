@@ -78,6 +78,7 @@ void Talvik::close()
 {
     log(QStringLiteral("Close"));
     commandBuffer.clear();
+    modeAnswerAwaited = 0;
     if (isClosed())
         return;
     // Nothing may fire on the objects deleted below.
@@ -236,20 +237,18 @@ void Talvik::updateExit()
         queueRequest(COMMAND_UPDATE_EXIT);
 }
 
+// The mode is reported as sent once the device has answered (handleModeAnswer); a request
+// that fails or is dropped is reported as a failed operation instead.
 void Talvik::sendDiagnosticOn()
 {
-    if (isClosed())
-        return;
-    queueRequest(COMMAND_DIAGNOSTIC_ON);
-    emit enablingDiagnosticModeSent();
+    if (!isClosed())
+        queueRequest(COMMAND_DIAGNOSTIC_ON);
 }
 
 void Talvik::sendDiagnosticOff()
 {
-    if (isClosed())
-        return;
-    queueRequest(COMMAND_DIAGNOSTIC_OFF);
-    emit disablingDiagnosticModeSent();
+    if (!isClosed())
+        queueRequest(COMMAND_DIAGNOSTIC_OFF);
 }
 
 void Talvik::handleDataReceived(const QByteArray &data)
@@ -276,6 +275,8 @@ void Talvik::commandBufferDequeue()
 
     if (command == COMMAND_EXTRACT_VENTILATIONS)
         startDownload();
+    if (isModeCommand(command))
+        modeAnswerAwaited = command;
     const QByteArray parameter = requestParameter(row->parameter);
     if (command == COMMAND_UPDATE_EXIT)
         exitAnswerTimer->start();
@@ -329,6 +330,17 @@ bool Talvik::isUpdateCommand(int command)
     return row && row->update;
 }
 
+bool Talvik::isDownloadCommand(int command)
+{
+    return command == COMMAND_EXTRACT_VENTILATIONS || command == COMMAND_EXTRACT_PACKET_ACK ||
+           command == COMMAND_ERASE_DATA;
+}
+
+bool Talvik::isModeCommand(int command)
+{
+    return command == COMMAND_DIAGNOSTIC_ON || command == COMMAND_DIAGNOSTIC_OFF;
+}
+
 bool Talvik::isClosed() const
 {
     return link == nullptr;
@@ -347,8 +359,13 @@ void Talvik::communicationFailed(int command)
         });
         return;
     }
-    if (command == COMMAND_EXTRACT_VENTILATIONS || command == COMMAND_EXTRACT_PACKET_ACK)
+    if (isDownloadCommand(command)) {
+        // The download ends with this failure: its timer must not report it again.
+        extractionTimer->stop();
         endAwaitedDownload();
+    }
+    if (isModeCommand(command))
+        modeAnswerAwaited = 0;
     if (isUpdateCommand(command))
         reportUpdateFailed();
     else
@@ -374,14 +391,21 @@ void Talvik::handleReinit()
     link->openSerialPort(QString(), baudRate);
 
     bool updateDropped = false;
-    for (int command : std::as_const(commandBuffer))
+    bool modeDropped = modeAnswerAwaited != 0;
+    for (int command : std::as_const(commandBuffer)) {
         updateDropped = updateDropped || isUpdateCommand(command);
+        modeDropped = modeDropped || isModeCommand(command);
+    }
     commandBuffer.clear();
     endAwaitedDownload();
+    modeAnswerAwaited = 0;
     // A dropped update step, or an update answer that can no longer come, would leave the
     // update without an end.
     if (updateDropped || updateAnswerAwaited())
         reportUpdateFailed();
+    // A mode request that never reached the device, or got no answer, has not changed the mode.
+    if (modeDropped)
+        emit talvikCommunicationFailed();
 
     deviceVersion = QString();
     emit connectionLost();

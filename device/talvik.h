@@ -101,6 +101,7 @@ private:
     void handleExtractionAccepted(const QByteArray *);
     void handleExtractionEnd(const QByteArray *dump);
     void handleExchangeEnd(const QByteArray *);
+    void handleModeAnswer(const QByteArray *);
     void handleUpdateRequestAnswer(const QByteArray *);
     void handleUpdateHashAnswer(const QByteArray *);
     void handleVersionAnswer(const QString &version);
@@ -131,6 +132,8 @@ private:
 
     bool isClosed() const;
     static bool isUpdateCommand(int command);
+    static bool isDownloadCommand(int command);
+    static bool isModeCommand(int command);
 
     QString deviceVersion;
     SerialPortCommand *codec;
@@ -149,4 +152,6 @@ private:
     QTimer *exitAnswerTimer;
     // An extraction request has left and its dump has not been handed out yet.
     bool dumpAwaited = false;
+    // The mode request (on or off) that has left and whose answer is awaited; 0: none.
+    int modeAnswerAwaited = 0;
 };

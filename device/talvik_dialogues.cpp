@@ -46,8 +46,8 @@ void Talvik::handleCommandReceived(int command, const QByteArray *parameter)
         {COMMAND_SYNC_TIME,                true,  true,  &Talvik::handleExchangeEnd},
         {COMMAND_UPDATE_REQUEST,           true,  true,  &Talvik::handleUpdateRequestAnswer},
         {COMMAND_UPDATE_HASH,              true,  true,  &Talvik::handleUpdateHashAnswer},
-        {COMMAND_DIAGNOSTIC_ON,            true,  true,  &Talvik::handleExchangeEnd},
-        {COMMAND_DIAGNOSTIC_OFF,           true,  true,  &Talvik::handleExchangeEnd},
+        {COMMAND_DIAGNOSTIC_ON,            true,  true,  &Talvik::handleModeAnswer},
+        {COMMAND_DIAGNOSTIC_OFF,           true,  true,  &Talvik::handleModeAnswer},
         // clang-format on
     };
     takeAnswer(rules, command, parameter);
@@ -109,6 +109,18 @@ void Talvik::handleExtractionEnd(const QByteArray *dump)
 void Talvik::handleExchangeEnd(const QByteArray *)
 {
     stateMachine->setIdle();
+}
+
+// The device has taken the mode request: only now is the mode reported as sent.
+void Talvik::handleModeAnswer(const QByteArray *)
+{
+    const int request = modeAnswerAwaited;
+    modeAnswerAwaited = 0;
+    stateMachine->setIdle();
+    if (request == COMMAND_DIAGNOSTIC_ON)
+        emit enablingDiagnosticModeSent();
+    else if (request == COMMAND_DIAGNOSTIC_OFF)
+        emit disablingDiagnosticModeSent();
 }
 
 void Talvik::handleUpdateRequestAnswer(const QByteArray *)

@@ -1,16 +1,11 @@
 // The program's own objects (driver, database, controller, the QML engine with
 // the real modules) against the simulated device on a pseudo-terminal.
-#include "command.h"
-#include "command_handler.h"
-#include "database.h"
 #include "demomemory.h"
 #include "givenportlink.h"
 #include "logcapture.h"
 #include "packagefolder.h"
+#include "programobjects.h"
 #include "simulatedvelmora.h"
-#include "state_machine.h"
-#include "talvik.h"
-#include "tasksmanager.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -79,7 +74,7 @@ private:
     // new window.
     std::unique_ptr<QTemporaryDir> scratch;
     std::unique_ptr<SimulatedVelmora> devicePeer;
-    StateMachine *stateMachine = nullptr;
+    std::unique_ptr<ProgramObjects> program;
     Talvik *talvik = nullptr;
     Database *database = nullptr;
     TasksManager *manager = nullptr;
@@ -106,11 +101,11 @@ void TestEndToEnd::init()
     connect(&device, &SimulatedVelmora::commandReceived, this,
             [this](int wireCode, const QByteArray &) { wireCodes.append(wireCode); });
 
-    stateMachine = new StateMachine(nullptr);
-    talvik = new Talvik(nullptr, stateMachine, new CommandHandler(nullptr), new SerialPortCommand(nullptr),
-                        new GivenPortLink(device.linkPath()));
-    database = new Database(nullptr);
-    manager = new TasksManager(nullptr, talvik, database, folder.filePath("brindock.db"));
+    program = std::make_unique<ProgramObjects>(new GivenPortLink(device.linkPath()),
+                                               folder.filePath("brindock.db"));
+    talvik = &program->talvik;
+    database = &program->db;
+    manager = &program->dokManager;
     connectRows();
 
     engine = new QQmlApplicationEngine;
@@ -127,11 +122,9 @@ void TestEndToEnd::cleanup()
     engine = nullptr;
     if (manager)
         manager->close();
-    delete manager;
+    program.reset();
     manager = nullptr;
-    delete database;
     database = nullptr;
-    delete talvik;
     talvik = nullptr;
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     devicePeer.reset();

@@ -1,16 +1,11 @@
 // Downloads as a user starts them, through the controller and the driver on their real objects,
 // against the simulated device on a pseudo-terminal, with a real database file: every
 // download ends with the device's memory stored once, byte for byte, and one result.
-#include "command.h"
-#include "command_handler.h"
-#include "database.h"
 #include "demomemory.h"
+#include "givenportlink.h"
 #include "logcapture.h"
-#include "serialportcommunication.h"
+#include "programobjects.h"
 #include "simulatedvelmora.h"
-#include "state_machine.h"
-#include "talvik.h"
-#include "tasksmanager.h"
 
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -26,22 +21,6 @@ constexpr int extractRequest = 0xa0;
 constexpr int packetVerdict = 0xa5;
 constexpr int eraseRequest = 0xd0;
 constexpr int pingRequest = 0x80;
-
-// The real link; its adapter search lists the simulated device.
-class SimulatedAdapterLink : public SerialPortCommunication
-{
-public:
-    explicit SimulatedAdapterLink(const SimulatedVelmora *device) : device(device) {}
-
-protected:
-    QList<SerialPortDescription> availablePorts() const override
-    {
-        return {{device->portName(), QStringLiteral("USB Serial"), QStringLiteral("FTDI")}};
-    }
-
-private:
-    const SimulatedVelmora *device;
-};
 
 // When the second Download click of a row comes.
 enum class Click {
@@ -88,6 +67,7 @@ private:
     QTemporaryDir folder;
     QByteArray memory;
     SimulatedVelmora *device = nullptr;
+    ProgramObjects *program = nullptr;
     Talvik *talvik = nullptr;
     Database *database = nullptr;
     TasksManager *manager = nullptr;
@@ -110,10 +90,11 @@ void TestStoredDownloads::init()
     connect(device, &SimulatedVelmora::commandReceived, this,
             [this](int wireCode, const QByteArray &) { heard.append(wireCode); });
 
-    talvik = new Talvik(nullptr, new StateMachine, new CommandHandler, new SerialPortCommand,
-                        new SimulatedAdapterLink(device));
-    database = new Database;
-    manager = new TasksManager(nullptr, talvik, database, folder.filePath("brindock.db"));
+    // The real link; its adapter search lists the simulated device.
+    program = new ProgramObjects(new GivenPortLink(device->portName()), folder.filePath("brindock.db"));
+    talvik = &program->talvik;
+    database = &program->db;
+    manager = &program->dokManager;
     erasing = new QSignalSpy(manager, &TasksManager::erasingVentilations);
     nothingToExtract = new QSignalSpy(manager, &TasksManager::noVentilationToExtract);
     erased = new QSignalSpy(talvik, &Talvik::ventilationsExtractedEnd);
@@ -125,9 +106,7 @@ void TestStoredDownloads::cleanup()
     delete nothingToExtract;
     delete erased;
     manager->close();
-    delete manager;
-    delete database;
-    delete talvik;
+    delete program;
     delete device;
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     QFile::remove(folder.filePath("brindock.db"));

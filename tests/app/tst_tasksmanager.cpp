@@ -1,8 +1,8 @@
 #include "database.h"
 #include "dumpbuilder.h"
 #include "logcapture.h"
-#include "talvik.h"
-#include "tasksmanager.h"
+#include "programobjects.h"
+#include "serialportcommunication.h"
 #include "ventilation.h"
 
 #include <QSqlDatabase>
@@ -100,6 +100,7 @@ private:
     int store(const QByteArray &dump, const QString &deviceName = "00012345");
 
     QTemporaryDir folder;
+    ProgramObjects *program = nullptr;
     Database *database = nullptr;
     Talvik *talvik = nullptr;
     TasksManager *manager = nullptr;
@@ -108,9 +109,10 @@ private:
 void TestTasksManager::init()
 {
     QVERIFY(folder.isValid());
-    database = new Database;
-    talvik = new Talvik;
-    manager = new TasksManager(nullptr, talvik, database, folder.filePath("brindock.db"));
+    program = new ProgramObjects(new SerialPortCommunication(nullptr), folder.filePath("brindock.db"));
+    database = &program->db;
+    talvik = &program->talvik;
+    manager = &program->dokManager;
     LogCapture quiet;
     database->init(folder.filePath("brindock.db"));
 }
@@ -118,11 +120,9 @@ void TestTasksManager::init()
 void TestTasksManager::cleanup()
 {
     LogCapture quiet;
-    delete manager;
     database->close();
-    delete database;
     talvik->close(); // deletes the driver's link objects, which belong to nobody
-    delete talvik;
+    delete program;
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     QFile::remove(folder.filePath("brindock.db"));
 }

@@ -1,9 +1,9 @@
 // The ventilation screen in the real QML engine with the real controller and a real database.
 #include "database.h"
 #include "logcapture.h"
+#include "programobjects.h"
+#include "serialportcommunication.h"
 #include "storedventilations.h"
-#include "talvik.h"
-#include "tasksmanager.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -52,6 +52,7 @@ private slots:
 
 private:
     QTemporaryDir folder;
+    ProgramObjects *program = nullptr;
     Database *database = nullptr;
     Talvik *talvik = nullptr;
     TasksManager *manager = nullptr;
@@ -65,9 +66,10 @@ void TestVentilationScreen::initTestCase()
     QGuiApplication::setFont(QFont(QFontDatabase::applicationFontFamilies(font).first()));
 
     QVERIFY(folder.isValid());
-    database = new Database;
-    talvik = new Talvik;
-    manager = new TasksManager(nullptr, talvik, database, folder.filePath("brindock.db"));
+    program = new ProgramObjects(new SerialPortCommunication(nullptr), folder.filePath("brindock.db"));
+    database = &program->db;
+    talvik = &program->talvik;
+    manager = &program->dokManager;
     LogCapture quiet;
     database->init(folder.filePath("brindock.db"));
     QCOMPARE(storeVentilations(database, 41), 41);
@@ -76,11 +78,9 @@ void TestVentilationScreen::initTestCase()
 void TestVentilationScreen::cleanupTestCase()
 {
     LogCapture quiet;
-    delete manager;
     database->close();
-    delete database;
     talvik->close(); // deletes the link objects it was built on
-    delete talvik;
+    delete program;
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
 }
 

@@ -13,7 +13,7 @@ private slots:
     void discoveryFindsTheAdapter();
     void requestsInsideDiscoveryLeaveOneAtATime();
     void secondRequestWaitsForTheFirstAnswer();
-    void diagnosticSignalsAfterQueueing();
+    void diagnosticSignalsOnTheAnswer();
     void refusedHeadHoldsBackTheQueue();
     void answersEndTheirExchanges();
     void extractionAndErase();
@@ -206,29 +206,40 @@ void TestTalvik::secondRequestWaitsForTheFirstAnswer()
     QVERIFY(!d.responseTimer()->isActive()); // no resend of either follows
 }
 
-void TestTalvik::diagnosticSignalsAfterQueueing()
+void TestTalvik::diagnosticSignalsOnTheAnswer()
 {
     Driver d;
     d.startDiscovered();
     QList<QByteArray> sentAtSignal;
-    connect(&d.talvik, &Talvik::enablingDiagnosticModeSent, this, [&] { sentAtSignal = d.link->sent; });
+    bool modeSetAtSignal = false;
+    connect(&d.talvik, &Talvik::enablingDiagnosticModeSent, this, [&] {
+        sentAtSignal = d.link->sent;
+        modeSetAtSignal = d.device.diagnosticMode();
+    });
+    QSignalSpy on(&d.talvik, &Talvik::enablingDiagnosticModeSent);
     d.talvik.sendDiagnosticOn();
+    QCOMPARE(d.link->sent.last(), hex("40e502000188"));
+    QCOMPARE(on.count(), 0); // the device has not answered yet
+    QVERIFY(on.wait(longWait));
     QCOMPARE(sentAtSignal.last(), hex("40e502000188"));
-    QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::Idle, longWait);
-    QVERIFY(d.device.diagnosticMode());
+    QVERIFY(modeSetAtSignal);
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
 
-    // While busy the signal comes at once and the frame after the current answer.
+    // While busy the frame leaves after the current answer, and the signal follows its own answer.
     d.device.injectFault(SimulatedFault::Delay, 1, 300);
     QSignalSpy off(&d.talvik, &Talvik::disablingDiagnosticModeSent);
+    QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
     d.talvik.getVersion();
     const qsizetype before = d.link->sent.size();
     d.talvik.sendDiagnosticOff();
-    QCOMPARE(off.count(), 1);
     QCOMPARE(d.link->sent.size(), before);
     QCOMPARE(d.talvik.getNumberOfTasks(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(d.link->sent.size(), before + 1, longWait);
+    QVERIFY(off.wait(longWait));
+    QCOMPARE(version.count(), 1);
     QCOMPARE(d.link->sent.last(), hex("40e5020000b9"));
-    QTRY_VERIFY_WITH_TIMEOUT(!d.device.diagnosticMode(), longWait);
+    QVERIFY(!d.device.diagnosticMode());
+    QCOMPARE(on.count(), 1);
+    QCOMPARE(off.count(), 1);
 }
 
 void TestTalvik::refusedHeadHoldsBackTheQueue()
@@ -503,13 +514,14 @@ void TestTalvik::diagnosticOffDuringADownload()
     QSignalSpy extracted(&d.talvik, &Talvik::ventilationsExtracted);
     d.talvik.extractVentilations();
     d.talvik.sendDiagnosticOff();
-    QCOMPARE(off.count(), 1);
     QCOMPARE(d.talvik.getNumberOfTasks(), 1);
     QVERIFY(extracted.wait(longWait));
     QVERIFY(!diagnosticSentBeforeTheEnd);
-    QTRY_VERIFY_WITH_TIMEOUT(!d.device.diagnosticMode(), longWait);
+    QCOMPARE(off.count(), 0);
+    QVERIFY(off.wait(longWait));
+    QVERIFY(!d.device.diagnosticMode());
     QCOMPARE(d.link->sent.count(hex("40e5020000b9")), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(d.talvik.getState(), StateMachine::Idle, longWait);
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
 }
 
 // An erase asked for before a download, or while it runs, would clear memory that nobody has

@@ -15,6 +15,10 @@ private slots:
     void noAnswerAfterResend_data();
     void noAnswerAfterResend();
     void droppedUpdateEndsTheUpdate();
+    void refusedDownloadFailsOnce_data();
+    void refusedDownloadFailsOnce();
+    void lostModeRequestIsAFailure_data();
+    void lostModeRequestIsAFailure();
     void extractionTimerWhileTheDeviceIsAway();
     void badAnswerToTheDiscoveryPing_data();
     void badAnswerToTheDiscoveryPing();
@@ -79,19 +83,21 @@ void TestTalvikFailures::noAnswerAfterResend_data()
     QTest::addColumn<Request>("request");
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("update");
-    QTest::newRow("version") << &Talvik::getVersion << 0x70 << false;
-    QTest::newRow("serial number") << &Talvik::getSerialNumber << 0x75 << false;
-    QTest::newRow("boot version") << &Talvik::getBootVersion << 0x71 << false;
-    QTest::newRow("clock") << &Talvik::syncTime << 0x85 << false;
-    QTest::newRow("extraction") << &Talvik::extractVentilations << 0xa0 << false;
-    QTest::newRow("erase") << &Talvik::eraseVentilationsOnDevice << 0xd0 << false;
-    QTest::newRow("diagnostic on") << &Talvik::sendDiagnosticOn << 0xe5 << false;
-    QTest::newRow("diagnostic off") << &Talvik::sendDiagnosticOff << 0xe5 << false;
-    QTest::newRow("update request") << &Talvik::updateRequest << 0x10 << true;
-    QTest::newRow("update hash") << &Talvik::updateHash << 0x20 << true;
-    QTest::newRow("update signature") << &Talvik::updateSignature << 0x15 << true;
-    QTest::newRow("update firmware") << &Talvik::updateFirmware << 0x40 << true;
-    QTest::newRow("update exit") << &Talvik::updateExit << 0x45 << true;
+    QTest::addColumn<int>("failures"); // talvikCommunicationFailed()
+    QTest::newRow("version") << &Talvik::getVersion << 0x70 << false << 0;
+    QTest::newRow("serial number") << &Talvik::getSerialNumber << 0x75 << false << 0;
+    QTest::newRow("boot version") << &Talvik::getBootVersion << 0x71 << false << 0;
+    QTest::newRow("clock") << &Talvik::syncTime << 0x85 << false << 0;
+    QTest::newRow("extraction") << &Talvik::extractVentilations << 0xa0 << false << 0;
+    QTest::newRow("erase") << &Talvik::eraseVentilationsOnDevice << 0xd0 << false << 0;
+    // The mode has not changed: that is told, not only the lost device.
+    QTest::newRow("diagnostic on") << &Talvik::sendDiagnosticOn << 0xe5 << false << 1;
+    QTest::newRow("diagnostic off") << &Talvik::sendDiagnosticOff << 0xe5 << false << 1;
+    QTest::newRow("update request") << &Talvik::updateRequest << 0x10 << true << 0;
+    QTest::newRow("update hash") << &Talvik::updateHash << 0x20 << true << 0;
+    QTest::newRow("update signature") << &Talvik::updateSignature << 0x15 << true << 0;
+    QTest::newRow("update firmware") << &Talvik::updateFirmware << 0x40 << true << 0;
+    QTest::newRow("update exit") << &Talvik::updateExit << 0x45 << true << 0;
 }
 
 // The two response-timer expiries are run at once; the real timer has its own test.
@@ -100,6 +106,7 @@ void TestTalvikFailures::noAnswerAfterResend()
     QFETCH(Request, request);
     QFETCH(int, code);
     QFETCH(bool, update);
+    QFETCH(int, failures);
     Driver d;
     d.startDiscovered();
     QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
@@ -132,7 +139,7 @@ void TestTalvikFailures::noAnswerAfterResend()
     d.handler->timeout();
 
     QCOMPARE(updateFailed.count(), update ? 1 : 0);
-    QCOMPARE(general.count(), 0);
+    QCOMPARE(general.count(), failures);
     QCOMPARE(lost.count(), 1);
     QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
     QCOMPARE(d.talvik.getNumberOfTasks(), 0);
@@ -166,6 +173,93 @@ void TestTalvikFailures::droppedUpdateEndsTheUpdate()
     QCOMPARE(lost.count(), 2);
     QCOMPARE(updateFailed.count(), 1);
     QCOMPARE(d.talvik.getNumberOfTasks(), 0);
+}
+
+void TestTalvikFailures::refusedDownloadFailsOnce_data()
+{
+    QTest::addColumn<int>("refusedCode");
+    QTest::newRow("extraction request") << 0xa0;
+    QTest::newRow("erase") << 0xd0;
+}
+
+// A download refused after the resend is reported once: its timer does not report it again.
+void TestTalvikFailures::refusedDownloadFailsOnce()
+{
+    QFETCH(int, refusedCode);
+    Driver d;
+    d.device.setMemory(makeDemoMemory(1));
+    d.startDiscovered();
+    d.extractionTimer()->setInterval(300); // the 30000 ms are checked on construction
+    connect(&d.talvik, &Talvik::ventilationsExtracted, this, [&] {
+        if (refusedCode == 0xd0)
+            d.device.injectFault(SimulatedFault::Refusal, 2);
+        d.talvik.eraseVentilationsOnDevice();
+    });
+    if (refusedCode == 0xa0)
+        d.device.injectFault(SimulatedFault::Refusal, 2);
+    QSignalSpy failed(&d.talvik, &Talvik::talvikCommunicationFailed);
+    QSignalSpy end(&d.talvik, &Talvik::ventilationsExtractedEnd);
+    d.talvik.extractVentilations();
+    QVERIFY(failed.wait(longWait));
+    QCOMPARE(d.device.frameCount(refusedCode), 2);
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+    QVERIFY(!d.extractionTimer()->isActive());
+
+    // The next answer is held back beyond the timer's period: a second report would come first.
+    d.device.injectFault(SimulatedFault::Delay, 1, 2 * d.extractionTimer()->interval());
+    QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
+    d.talvik.getVersion();
+    QVERIFY(version.wait(longWait));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(end.count(), 0);
+}
+
+void TestTalvikFailures::lostModeRequestIsAFailure_data()
+{
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<bool>("dropped"); // dropped at a re-connection, else refused after the resend
+    QTest::newRow("on refused") << &Talvik::sendDiagnosticOn << false;
+    QTest::newRow("off refused") << &Talvik::sendDiagnosticOff << false;
+    QTest::newRow("on dropped") << &Talvik::sendDiagnosticOn << true;
+    QTest::newRow("off dropped") << &Talvik::sendDiagnosticOff << true;
+}
+
+// A mode request that does not reach the device, or that it refuses, is a failed operation
+// and is never reported as sent.
+void TestTalvikFailures::lostModeRequestIsAFailure()
+{
+    QFETCH(Request, request);
+    QFETCH(bool, dropped);
+    Driver d;
+    d.startDiscovered();
+    QSignalSpy on(&d.talvik, &Talvik::enablingDiagnosticModeSent);
+    QSignalSpy off(&d.talvik, &Talvik::disablingDiagnosticModeSent);
+    QSignalSpy failed(&d.talvik, &Talvik::talvikCommunicationFailed);
+    if (dropped) {
+        // The device has gone quiet: the PING and the re-connection's PING get no answer.
+        d.device.injectFault(SimulatedFault::NoAnswer, 2);
+        d.talvik.ping();
+        d.handler->timeout(); // a PING is not resent: re-connection
+        QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
+        (d.talvik.*request)();
+        QCOMPARE(d.talvik.getNumberOfTasks(), 1); // waits for the device
+        QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
+        d.handler->timeout(); // the next re-connection empties the queue
+        QCOMPARE(d.talvik.getNumberOfTasks(), 0);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(discovered.wait(longWait));
+    } else {
+        d.device.injectFault(SimulatedFault::Refusal, 2);
+        (d.talvik.*request)();
+        QVERIFY(failed.wait(longWait));
+    }
+    // A report of the mode request would come before the answer to the next request.
+    QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
+    d.talvik.getVersion();
+    QVERIFY(version.wait(longWait));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(on.count() + off.count(), 0);
+    QCOMPARE(d.device.frameCount(0xe5), dropped ? 0 : 2);
 }
 
 void TestTalvikFailures::extractionTimerWhileTheDeviceIsAway()

@@ -1,13 +1,8 @@
 #include "programsession.h"
 
-#include "applicationfont.h"
-#include "command.h"
-#include "command_handler.h"
 #include "givenportlink.h"
-#include "state_machine.h"
 
 #include <QGuiApplication>
-#include <QQmlContext>
 #include <QQuickWindow>
 #include <QtTest>
 
@@ -27,33 +22,27 @@ QQuickWindow *shownWindow(Qt::WindowType type)
 } // namespace
 
 ProgramSession::ProgramSession(const QString &serialDevice, const QString &databasePath)
-    : talvik(nullptr, new StateMachine(nullptr), new CommandHandler(nullptr), new SerialPortCommand(nullptr),
-             new GivenPortLink(serialDevice)),
-      db(nullptr), dokManager(nullptr, &talvik, &db, databasePath),
-      engine(std::make_unique<QQmlApplicationEngine>())
+    : objects(new GivenPortLink(serialDevice), databasePath),
+      programWindow(std::make_unique<ProgramWindow>(*qGuiApp, &objects.talvik, &objects.dokManager))
 {
-    engine->rootContext()->setContextProperty(QStringLiteral("talvik"), &talvik);
-    engine->rootContext()->setContextProperty(QStringLiteral("dokManager"), &dokManager);
-    engine->addImportPath(QStringLiteral(":/"));
-    engine->load(QUrl(QStringLiteral("qrc:Main/main.qml")));
     splashWasShown = shownWindow(Qt::SplashScreen) != nullptr;
-    installApplicationFont(QStringLiteral(":/content/fonts/_H_HelveticaNeueInterface.ttf"));
 }
 
 ProgramSession::~ProgramSession()
 {
     if (window && window->isVisible())
         window->close();
-    dokManager.close();
-    engine.reset();
+    objects.dokManager.close();
+    programWindow.reset();
 }
 
 QQuickWindow *ProgramSession::waitForMainWindow()
 {
-    QTest::qWaitFor([&] { return shownWindow(Qt::Window) && !shownWindow(Qt::SplashScreen); },
-                    windowTimeoutMs);
+    if (!QTest::qWaitFor([&] { return shownWindow(Qt::Window) && !shownWindow(Qt::SplashScreen); },
+                         windowTimeoutMs))
+        return nullptr;
     window = shownWindow(Qt::Window);
-    if (window)
-        QTest::qWaitForWindowExposed(window);
+    if (window && !QTest::qWaitForWindowExposed(window))
+        return nullptr;
     return window;
 }

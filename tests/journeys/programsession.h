@@ -1,40 +1,40 @@
 #pragma once
 
-#include "database.h"
-#include "talvik.h"
-#include "tasksmanager.h"
+#include "application.h"
+#include "programobjects.h"
 
 #include <QPointer>
-#include <QQmlApplicationEngine>
 #include <QString>
 
 #include <memory>
 
 class QQuickWindow;
 
-// One run of the program as its executable builds it: the link objects, the driver, the
-// database and the controller, the real start file with the real modules, the application
-// font; the adapter search finds the given serial device (the simulated device's link, which
-// may appear only later, as a device plugged in after the start).
+// One run of the program inside the test process: the program's own objects and its own window
+// start-up (icon, engine, import paths, start file, SIGINT, font) on the test's GUI
+// application, with the launcher's link in place of the adapter search: it finds the given
+// serial device (the simulated device's link, which may appear only later, as a device plugged
+// in after the start).
 class ProgramSession
 {
 public:
     ProgramSession(const QString &serialDevice, const QString &databasePath);
     ~ProgramSession();
 
+    // The start file gave its root object.
+    bool isLoaded() const { return programWindow->isLoaded(); }
     // Waits until the splash is gone and the main window is shown; nullptr on time-out.
     QQuickWindow *waitForMainWindow();
     QQuickWindow *mainWindow() const { return window; }
     bool splashShown() const { return splashWasShown; }
 
-    TasksManager &controller() { return dokManager; }
-    Talvik &driver() { return talvik; }
+    TasksManager &controller() { return objects.dokManager; }
+    Talvik &driver() { return objects.talvik; }
+    QQmlApplicationEngine &engine() const { return programWindow->engine(); }
 
 private:
-    Talvik talvik;
-    Database db;
-    TasksManager dokManager;
-    std::unique_ptr<QQmlApplicationEngine> engine;
+    ProgramObjects objects;
+    std::unique_ptr<ProgramWindow> programWindow;
     QPointer<QQuickWindow> window;
     bool splashWasShown = false;
 };

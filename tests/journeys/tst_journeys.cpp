@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QJSValue>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSqlDatabase>
@@ -186,8 +187,9 @@ void TestJourneys::plugInDevice(int ventilations)
 
 QQuickWindow *TestJourneys::startProgram()
 {
+    program.reset();
     program = std::make_unique<ProgramSession>(linkPath, databasePath);
-    return program->waitForMainWindow();
+    return program->isLoaded() ? program->waitForMainWindow() : nullptr;
 }
 
 bool TestJourneys::waitForPopup(const QString &title, int timeoutMs)
@@ -295,7 +297,10 @@ void TestJourneys::firstStartThenPlugIn()
 {
     device->setLineRate(SimulatedVelmora::lineRate115200);
     program = std::make_unique<ProgramSession>(linkPath, databasePath);
+    QVERIFY(program->isLoaded());
     QVERIFY(program->splashShown());
+    QVERIFY(!QGuiApplication::windowIcon().isNull());
+    QCOMPARE(program->engine().importPathList().value(0), QStringLiteral("qrc:/"));
     QQuickWindow *window = program->waitForMainWindow();
     QVERIFY(window);
     QCOMPARE(window->title(), QStringLiteral("Velmora Quorix"));
@@ -579,16 +584,25 @@ void TestJourneys::unplugDuringADownload()
     device->unplug();
     QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Pending"), deviceTimeoutMs);
     shoot("unplugged");
+
+    // The download's own timer outlives the re-connection and reports the download as failed
+    // when it runs out; here it runs out a moment after the restart with a shorter period.
+    auto *downloadTimer = program->driver().findChild<QTimer *>("extractionTimer");
+    QVERIFY(downloadTimer);
+    QVERIFY(downloadTimer->isActive());
+    const int downloadPeriodMs = downloadTimer->interval();
+    downloadTimer->setInterval(100);
+    QVERIFY(waitForPopup("Last operation failed"));
+    QCOMPARE(popupText(openPopup(window, "Last operation failed")),
+             QStringLiteral("Last operation failed, please retry"));
+    downloadTimer->setInterval(downloadPeriodMs);
+    closeMessage("Last operation failed");
+
     QVERIFY(device->plugIn());
     QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
     QCOMPARE(countRows(databasePath, "ventilations"), 0);
     QCOMPARE(device->memory(), memory);
-    QVERIFY(!openPopup(window, "Dowloading ventilations in progress ..."));
-
-    // The interrupted download may still be reported as failed; then the next one goes through.
-    if (QTest::qWaitFor([&] { return openPopup(window, "Last operation failed") != nullptr; }, 35000))
-        closeMessage("Last operation failed");
-    QTRY_VERIFY_WITH_TIMEOUT(openPopups(window).isEmpty(), deviceTimeoutMs);
+    QVERIFY(openPopups(window).isEmpty());
     download(40);
     QCOMPARE(countRows(databasePath, "ventilations"), 40);
     QCOMPARE(countRows(databasePath, "eeproms"), 1);

@@ -2,15 +2,9 @@
 // serial device given as the first argument:
 //   VelmoraQuorixOnPort /dev/pts/7 [Qt options]
 #include "application.h"
-#include "command.h"
-#include "command_handler.h"
-#include "database.h"
 #include "documentsfolder.h"
 #include "givenportlink.h"
-#include "serialportcommunication.h"
-#include "state_machine.h"
-#include "talvik.h"
-#include "tasksmanager.h"
+#include "programobjects.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -28,12 +22,6 @@ int main(int argc, char **argv)
     const QString portName = QString::fromLocal8Bit(argv[1]);
     argv[1] = argv[0];
 
-    auto *link = new GivenPortLink(portName);
-    auto *codec = new SerialPortCommand(nullptr);
-    auto *commandHandler = new CommandHandler(nullptr);
-    auto *stateMachine = new StateMachine(nullptr);
-    Talvik talvik(nullptr, stateMachine, commandHandler, codec, link);
-    Database db(nullptr);
-    TasksManager dokManager(nullptr, &talvik, &db, databaseFilePath());
-    return runApplication(argc - 1, argv + 1, &talvik, &dokManager);
+    ProgramObjects program(new GivenPortLink(portName), databaseFilePath());
+    return runApplication(argc - 1, argv + 1, &program.talvik, &program.dokManager);
 }

@@ -3,10 +3,8 @@ import QtTest
 import content
 
 // Pressed and disabled looks of the two button types, and their click function.
-Item {
+StandInWindow {
     id: window
-    width: 1280
-    height: 800
 
     property int clicks: 0
 

@@ -4,18 +4,8 @@ import content
 
 // Every type of the content module loads in the real engine without a warning. The names the
 // types reach through the context chain are provided here.
-Item {
+StandInWindow {
     id: window
-    width: 1280
-    height: 800
-
-    property var appWindow: window
-    signal uncheckAll
-
-    function sendAskToExportVentilation() {}
-    function sendVentilationNumberToRemove() {}
-    function showUpdateDialog() {}
-    function showDiagnosticDialog() {}
 
     Item {
         id: ventilationList

@@ -4,18 +4,8 @@ import content
 
 // The device box: its three texts driven by the driver's signals, its place at the bottom of the
 // side menu, and the Download button.
-Item {
+StandInWindow {
     id: window
-    width: 1280
-    height: 800
-
-    property var appWindow: window
-    signal uncheckAll
-
-    function sendAskToExportVentilation() {}
-    function sendVentilationNumberToRemove() {}
-    function showUpdateDialog() {}
-    function showDiagnosticDialog() {}
 
     Item {
         id: frame

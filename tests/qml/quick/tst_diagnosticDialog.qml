@@ -6,10 +6,8 @@ import content
 
 // The device-mode dialog against the stand-in driver: the serial-number check, the requests
 // each button sends, and what the dialog keeps between openings.
-Item {
+StandInWindow {
     id: window
-    width: 1280
-    height: 800
 
     MouseArea {
         id: cornerProbe

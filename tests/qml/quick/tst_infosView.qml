@@ -3,18 +3,8 @@ import QtTest
 import content
 
 // The information screen inside the real screen layout: its buttons, footer and links.
-Item {
+StandInWindow {
     id: window
-    width: 1280
-    height: 800
-
-    property var appWindow: window
-    signal uncheckAll
-
-    function sendAskToExportVentilation() {}
-    function sendVentilationNumberToRemove() {}
-    function showUpdateDialog() {}
-    function showDiagnosticDialog() {}
 
     Item {
         id: frame

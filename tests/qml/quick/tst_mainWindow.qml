@@ -92,6 +92,13 @@ Item {
             return dialogNames.filter(function (name) { return dialog(name).visible })
         }
 
+        // Popups stay visible until their closing transition has run.
+        function waitForOpenDialogs(expected) {
+            tryVerify(function () { return JSON.stringify(openDialogs()) === JSON.stringify(expected) }, 5000,
+                      "open: " + JSON.stringify(expected))
+            compare(openDialogs(), expected)
+        }
+
         function select(ids) {
             for (const id of ids)
                 dokManager.addVentilationId(id)
@@ -272,6 +279,101 @@ Item {
             compare(openDialogs(), ["messageDialogLastOperationFailed"])
             answer("messageDialogLastOperationFailed", "OK")
             compare(openDialogs(), [])
+        }
+
+        // The erase confirmed after the download was reported failed: the result replaces the
+        // failure; a failure of something else stays.
+        function test_lateEraseConfirmation_data() {
+            return [
+                { tag: "download failed", failDuringDownload: true, open: ["messageDialog"] },
+                { tag: "another operation failed", failDuringDownload: false,
+                  open: ["messageDialog", "messageDialogLastOperationFailed"] },
+            ]
+        }
+
+        function test_lateEraseConfirmation(data) {
+            const progress = dialog("erasingVentilationsDialog")
+            const failure = dialog("messageDialogLastOperationFailed")
+            const result = dialog("messageDialog")
+            if (!data.failDuringDownload) {
+                talvik.talvikCommunicationFailed()
+                tryVerify(function () { return failure.visible })
+            }
+            dokManager.erasingVentilations(2)
+            tryVerify(function () { return progress.opened })
+            if (data.failDuringDownload) {
+                talvik.talvikCommunicationFailed()
+                tryVerify(function () { return failure.visible && !progress.visible })
+            }
+            talvik.ventilationsExtractedEnd()
+            tryVerify(function () { return result.visible })
+            compare(result.title, "Ventilations extracted successfully")
+            waitForOpenDialogs(data.open)
+            answer("messageDialog", "OK")
+            compare(openDialogs(), data.open.slice(1))
+        }
+
+        // A list refresh empties the selection: the questions about it close, and the download
+        // result that caused it leaves nothing stale beneath.
+        function test_refreshClosesTheSelectionQuestions_data() {
+            return [
+                { tag: "delete confirmation", dialog: "messageDialogConfirmDelete",
+                  ask: function () { app.sendVentilationNumberToRemove() } },
+                { tag: "export folder", dialog: "folderDialog",
+                  ask: function () { app.sendAskToExportVentilation() } },
+            ]
+        }
+
+        function test_refreshClosesTheSelectionQuestions(data) {
+            select([3, 7])
+            data.ask()
+            const question = dialog(data.dialog)
+            tryVerify(function () { return question.visible })
+            dokManager.clearCalls()
+            // An auto-extract ends: the controller stores, refreshes, and the device confirms.
+            dokManager.erasingVentilations(4)
+            dokManager.updateReinitFilters()
+            dokManager.cleanVentilationsDisplay()
+            dokManager.resetSelectedVentilations()
+            talvik.ventilationsExtractedEnd()
+            const result = dialog("messageDialog")
+            tryVerify(function () { return result.visible })
+            waitForOpenDialogs(["messageDialog"])
+            answer("messageDialog", "OK")
+            compare(openDialogs(), [])
+            verify(dokManager.callNames().indexOf("deleteVentilation") === -1)
+            verify(dokManager.callNames().indexOf("exportVentilation") === -1)
+        }
+
+        // At most one set of mode instructions is open, the latest; choosing a mode again closes it.
+        function test_oneModeInstructionAtATime_data() {
+            return [
+                { tag: "diagnostic then monitored",
+                  first: function () { talvik.enablingDiagnosticModeSent() },
+                  then: function () { talvik.disablingDiagnosticModeSent() },
+                  open: ["messageDialogDisablingDiagnosticModeSent"] },
+                { tag: "monitored then diagnostic",
+                  first: function () { talvik.disablingDiagnosticModeSent() },
+                  then: function () { talvik.enablingDiagnosticModeSent() },
+                  open: ["messageDialogEnablingDiagnosticModeSent"] },
+                { tag: "diagnostic then the mode dialog again",
+                  first: function () { talvik.enablingDiagnosticModeSent() },
+                  then: function () { app.showDiagnosticDialog() },
+                  open: ["diagnosticDialog"] },
+                { tag: "monitored then the mode dialog again",
+                  first: function () { talvik.disablingDiagnosticModeSent() },
+                  then: function () { app.showDiagnosticDialog() },
+                  open: ["diagnosticDialog"] },
+            ]
+        }
+
+        function test_oneModeInstructionAtATime(data) {
+            data.first()
+            tryVerify(function () { return openDialogs().length === 1 })
+            data.then()
+            const latest = dialog(data.open[0])
+            tryVerify(function () { return latest.opened })
+            waitForOpenDialogs(data.open)
         }
 
         function test_progressDialogsIgnoreEscapeAndOutsideClicks_data() {

@@ -3,24 +3,8 @@ import QtTest
 import content
 
 // The settings screen inside the real screen layout, so that it is shown and hidden by the menu.
-Item {
+StandInWindow {
     id: window
-    width: 1280
-    height: 800
-
-    property var appWindow: window
-    property int updateDialogOpenings: 0
-    property int diagnosticDialogOpenings: 0
-    signal uncheckAll
-
-    function sendAskToExportVentilation() {}
-    function sendVentilationNumberToRemove() {}
-    function showUpdateDialog() {
-        updateDialogOpenings += 1
-    }
-    function showDiagnosticDialog() {
-        diagnosticDialogOpenings += 1
-    }
 
     Item {
         id: frame

@@ -3,18 +3,8 @@ import QtTest
 import content
 
 // The screen layout: side menu and main view geometry, screen switching, menu buttons.
-Item {
+StandInWindow {
     id: window
-    width: 1280
-    height: 800
-
-    property var appWindow: window
-    signal uncheckAll
-
-    function sendAskToExportVentilation() {}
-    function sendVentilationNumberToRemove() {}
-    function showUpdateDialog() {}
-    function showDiagnosticDialog() {}
 
     Item {
         id: frame

@@ -3,13 +3,9 @@ import QtTest
 import content
 
 // One list row: what its cells show and how.
-Item {
+StandInWindow {
     id: window
     width: 1024
-    height: 800
-
-    property var appWindow: window
-    signal uncheckAll
 
     Item {
         id: ventilationList

@@ -5,10 +5,9 @@ import content
 
 // The filter box: entries, what each control emits and when, the reset and the replacement of
 // the Date and Device entries.
-Item {
+StandInWindow {
     id: window
     width: 1024
-    height: 800
 
     property var emitted: []
 

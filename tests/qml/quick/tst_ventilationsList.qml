@@ -4,16 +4,9 @@ import content
 
 // The list with its tools bar: both models, the filter rule, rows per page, page positioning,
 // the selection kept with the controller and the favourite stars.
-Item {
+StandInWindow {
     id: window
     width: 1024
-    height: 800
-
-    property var appWindow: window
-    signal uncheckAll
-
-    function sendVentilationNumberToRemove() {}
-    function sendAskToExportVentilation() {}
 
     Component {
         id: screenComponent

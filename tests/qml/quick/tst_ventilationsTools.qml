@@ -3,18 +3,9 @@ import QtTest
 import content
 
 // The paging bar: page count, the five numbered buttons and the Delete and Export buttons.
-Item {
+StandInWindow {
     id: window
     width: 1024
-    height: 800
-
-    property var appWindow: window
-    property int removeRequests: 0
-    property int exportRequests: 0
-    signal uncheckAll
-
-    function sendVentilationNumberToRemove() { removeRequests += 1 }
-    function sendAskToExportVentilation() { exportRequests += 1 }
 
     Item {
         id: fakeList

@@ -3,16 +3,9 @@ import QtTest
 import content
 
 // The whole ventilation screen driven by the controller's refresh signals.
-Item {
+StandInWindow {
     id: window
     width: 1024
-    height: 800
-
-    property var appWindow: window
-    signal uncheckAll
-
-    function sendVentilationNumberToRemove() {}
-    function sendAskToExportVentilation() {}
 
     Component {
         id: viewComponent
