@@ -120,7 +120,7 @@ void TasksManager::updateVentilations()
     }
     emit updateDatesList(dates);
     emit updateDevicesList(devices);
-    selectedVentilations.clear();
+    clearSelection();
 }
 
 void TasksManager::close()
@@ -133,23 +133,31 @@ void TasksManager::close()
 
 void TasksManager::addVentilationId(int ventilationId)
 {
-    if (selectedVentilations.contains(ventilationId)) {
+    if (selectedIds.contains(ventilationId)) {
         qDebug().noquote() << QStringLiteral("VENTILATION ID: %1 ALREADY ADDED").arg(ventilationId);
         return;
     }
     qDebug().noquote() << QStringLiteral("ADDING VENTILATION ID: %1").arg(ventilationId);
     selectedVentilations.append(ventilationId);
+    selectedIds.insert(ventilationId);
 }
 
 void TasksManager::removeVentilationId(int ventilationId)
 {
     qDebug().noquote() << QStringLiteral("REMOVING VENTILATION ID: %1").arg(ventilationId);
-    selectedVentilations.removeOne(ventilationId);
+    if (selectedIds.remove(ventilationId))
+        selectedVentilations.removeOne(ventilationId);
 }
 
 void TasksManager::resetSelectedVentilations()
 {
+    clearSelection();
+}
+
+void TasksManager::clearSelection()
+{
     selectedVentilations.clear();
+    selectedIds.clear();
 }
 
 int TasksManager::getVentilationNumberSelected()
@@ -195,10 +203,10 @@ bool TasksManager::exportVentilation(QString path)
     }
     const QList<Ventilation> ventilations = loadVentilations(database);
     for (const Ventilation &ventilation : ventilations) {
-        if (selectedVentilations.contains(ventilation.id) && !writeCsvFile(ventilation, path))
+        if (selectedIds.contains(ventilation.id) && !writeCsvFile(ventilation, path))
             return false;
     }
-    selectedVentilations.clear();
+    clearSelection();
     database->setExportPath(path);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -60,11 +61,14 @@ public slots:
 private:
     void publishRow(const Ventilation &ventilation);
     bool writeCsvFile(const Ventilation &ventilation, const QString &folderUrl);
+    void clearSelection();
 
     Talvik *talvik;
     Database *database;
     QString deviceName;
     QList<int> selectedVentilations;
+    // The same ids as a set, for the membership tests of a selection of every row.
+    QSet<int> selectedIds;
     QString databasePath;
     QTimer *pingTimer;
 };

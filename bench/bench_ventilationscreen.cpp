@@ -1,18 +1,29 @@
-// The ventilation screen's list refresh against its floor, in the real QML engine with the real
-// controller and a real database:
+// What a user of the ventilation screen waits for, each action against its own floor in the same
+// run, in the real QML engine with the real controller and a real database:
 //   cmake --build build-bench --target bench_ventilationscreen
 //   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_ventilationscreen 2>/dev/null
-// "refresh" runs updateVentilations() on a screen just created (as at start-up) until the list
-// is complete and page 1 has been drawn; "steady" runs it again on a screen that already lists
-// the same rows. "floor" is a plain QML loop that appends the same rows to two ListModels and
-// writes the same log lines as the refresh it stands beside. "controller" is the refresh with no
-// screen listening: the database read, the parsing, the sort and the emissions. Log lines go to
-// stderr. The summary compares the fastest run of each: the machine is shared.
+// Every action is timed from its click (or call) to the moment the event loop is about to block
+// again after a frame has shown the result. Its floor ends the same way:
+//   refresh      updateVentilations() on a listed screen whose Date filter is at "All" and whose
+//                Device filter has a device chosen; floor: the bare SELECT of the same rows and a
+//                plain QML loop appending the same rows to two ListModels
+//   delete       the confirmed delete of one checked row (deleteVentilation(), then uncheckAll()),
+//                on the same screen; floor: a bare DELETE of one row, then the refresh's floor
+//   filter       another device picked in the Device filter; floor: one plain QML loop over the
+//                rows writing the same two log lines per row and appending the rows that pass
+//   favourite    a click on the star of the first row of the last page; floor: a bare UPDATE of
+//                the flag and a frame of the unchanged window
+//   select all   a click on the header box; floor: a plain QML loop setting the role of every
+//                row and writing the controller's line for each id
+//   page         a click on the page button 2; floor: a frame of the unchanged window
+// The table compares the fastest run of each: the machine is shared, and other work only ever
+// slows a run. Log lines go to standard error.
 #include "database.h"
 #include "storedventilations.h"
 #include "talvik.h"
 #include "tasksmanager.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -20,16 +31,21 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -47,37 +63,35 @@ Window {
     signal uncheckAll
     function sendVentilationNumberToRemove() {}
     function sendAskToExportVentilation() {}
+    // What the main window does once the user has confirmed a delete.
+    function confirmDelete() {
+        dokManager.deleteVentilation()
+        window.uncheckAll()
+    }
     width: 1024
     height: 800
     visible: true
 
-    Loader {
-        objectName: "screenLoader"
-        anchors.fill: parent
-        sourceComponent: VentilationsView {}
+    VentilationsView {
+        objectName: "screen"
     }
 
     Item {
         id: floor
         objectName: "floor"
         property var rows: []
-        property var lines: []
 
-        // Plain JS arrays of plain values, so that the loop reads nothing through C++.
-        function prepare(rowList, lineList) {
+        // Plain JS arrays of plain values, so that the loops read nothing through C++.
+        function prepare(rowList) {
             const plainRows = []
             for (let i = 0; i < rowList.length; ++i) {
                 const r = rowList[i]
                 plainRows.push([r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]])
             }
             rows = plainRows
-            const plainLines = []
-            for (let i = 0; i < lineList.length; ++i)
-                plainLines.push("" + lineList[i])
-            lines = plainLines
         }
 
-        function run() {
+        function appendToBothModels() {
             first.clear()
             second.clear()
             const rowList = rows
@@ -93,9 +107,37 @@ Window {
                                 "ventilationMeanFrequency": r[5], "ventilationIsFavorite": r[6],
                                 "ventilationIsDiagnostic": r[7], "ventilationId": r[8] })
             }
-            const lineList = lines
-            for (let i = 0; i < lineList.length; ++i)
-                console.log(lineList[i])
+        }
+
+        function filterByDevice(device) {
+            first.clear()
+            const rowList = rows
+            for (let i = 0; i < rowList.length; ++i) {
+                console.log("i = " + i)
+                const r = rowList[i]
+                if (r[0] !== device) {
+                    console.log("hide index " + i)
+                    continue
+                }
+                console.log("show index " + i)
+                first.append({ "deviceName": r[0], "ventilationDate": r[1], "ventilationTime": r[2],
+                               "ventilationType": r[3], "ventilationMeanVolume": r[4],
+                               "ventilationMeanFrequency": r[5], "ventilationIsFavorite": r[6],
+                               "ventilationIsSelected": false, "ventilationIsDiagnostic": r[7],
+                               "ventilationId": r[8] })
+            }
+        }
+
+        function selectAll() {
+            for (let i = 0; i < first.count; ++i) {
+                first.setProperty(i, "ventilationIsSelected", true)
+                console.log("ADDING VENTILATION ID: " + rows[i][8])
+            }
+        }
+
+        function setFavourite(favorite) {
+            first.setProperty(first.count - 1, "ventilationIsFavorite", favorite)
+            second.setProperty(second.count - 1, "ventilationIsFavorite", favorite)
         }
 
         ListModel { id: first }
@@ -103,6 +145,11 @@ Window {
     }
 }
 )";
+
+const QString selectVentilations =
+    QStringLiteral("SELECT eeproms.deviceName, ventilations.ventilation, ventilations.favorite, "
+                   "ventilations.id, eeproms.eeprom FROM ventilations INNER JOIN eeproms ON "
+                   "ventilations.eepromId = eeproms.id");
 
 long residentKilobytes()
 {
@@ -116,17 +163,8 @@ long residentKilobytes()
     return 0;
 }
 
-QStringList *capturedLines = nullptr;
-QtMessageHandler defaultHandler = nullptr;
-
-void captureLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (capturedLines && type == QtDebugMsg)
-        capturedLines->append(message);
-    defaultHandler(type, context, message);
-}
-
-// A database of `count` stored ventilations, the controller on it and the screen in a window.
+// A database of `count` stored ventilations, the controller on it and the screen in a window,
+// listed once as at start-up.
 class ScreenUnderTest
 {
 public:
@@ -141,17 +179,14 @@ public:
         engine->rootContext()->setContextProperty("dokManager", manager.get());
         engine->loadData(screenDocument);
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        loader = window->findChild<QObject *>("screenLoader");
         floor = window->findChild<QObject *>("floor");
-        QObject::connect(manager.get(), &TasksManager::addVentilationToQMLTree, manager.get(),
-                         [this](const QString &device, const QString &date, const QString &time,
-                                const QString &type, const QString &volume, const QString &frequency,
-                                bool favorite, const QString &mode, int id) {
-                             if (recordRows)
-                                 rows.append(QVariant(QVariantList{device, date, time, type, volume,
-                                                                   frequency, favorite, mode, id}));
-                         });
-        waitForFrame();
+        listView = window->findChild<QQuickItem *>("listView");
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [this] { frameShown = true; }, Qt::DirectConnection);
+        waitUntilIdle();
+        manager->updateVentilations();
+        waitUntilIdle();
+        prepareFloor();
     }
     ~ScreenUnderTest()
     {
@@ -161,67 +196,140 @@ public:
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     }
 
-    void freshScreen()
+    // After a frame has been shown, the first moment the event loop would wait for events.
+    void waitUntilIdle()
     {
-        loader->setProperty("active", false);
-        loader->setProperty("active", true);
-        waitForFrame();
+        frameShown = false;
+        window->update();
+        QEventLoop loop;
+        const auto connection = QObject::connect(QAbstractEventDispatcher::instance(),
+                                                 &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+                                                     if (frameShown)
+                                                         loop.quit();
+                                                 });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QObject::disconnect(connection);
     }
 
-    // The controller's own share: the refresh with no screen listening.
-    void refreshWithoutScreen()
+    QQuickItem *item(const char *name) const { return window->findChild<QQuickItem *>(name); }
+
+    QQuickItem *cardInView(int offset) const
     {
-        loader->setProperty("active", false);
-        manager->updateVentilations();
-        loader->setProperty("active", true);
+        QQuickItem *card = nullptr;
+        const double top =
+            listView->property("contentY").toDouble() - listView->property("originY").toDouble();
+        const int index = int(top / 60.0 + 0.5) + offset;
+        QMetaObject::invokeMethod(listView, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card),
+                                  Q_ARG(int, index));
+        return card;
     }
 
-    void refresh()
+    static QQuickItem *childNamed(QQuickItem *parent, const char *name)
     {
-        manager->updateVentilations();
-        waitForFrame();
+        return parent ? parent->findChild<QQuickItem *>(name) : nullptr;
     }
 
-    // Runs one refresh of a fresh or of a filled screen and hands its rows and log lines to the
-    // floor.
-    void prepareFloor(bool fresh)
+    // A real mouse click in the middle of the item.
+    void click(QQuickItem *target)
     {
-        if (fresh)
-            freshScreen();
-        else
-            refresh();
-        rows.clear();
-        QStringList lines;
-        recordRows = true;
-        capturedLines = &lines;
+        if (!target) {
+            std::fprintf(stderr, "bench: no item to click\n");
+            std::abort();
+        }
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    void chooseEntry(const char *comboBox, int index) { item(comboBox)->setProperty("currentIndex", index); }
+
+    // The filters a user is likely to have left: every date, one device.
+    void chooseUsualFilters()
+    {
+        chooseEntry("comboBoxDateFilter", 0);
+        chooseEntry("comboBoxDeviceFilter", 1);
+        waitUntilIdle();
+    }
+
+    void clearFilters()
+    {
+        chooseEntry("comboBoxDeviceFilter", 0);
+        waitUntilIdle();
+    }
+
+    void refresh() { manager->updateVentilations(); }
+
+    void confirmDelete() { QMetaObject::invokeMethod(window, "confirmDelete"); }
+
+    // The rows of the last refresh, as the controller emits them, handed to the floor.
+    void prepareFloor()
+    {
+        QVariantList rows;
+        const auto connection =
+            QObject::connect(manager.get(), &TasksManager::addVentilationToQMLTree, manager.get(),
+                             [&rows](const QString &device, const QString &date, const QString &time,
+                                     const QString &type, const QString &volume, const QString &frequency,
+                                     bool favorite, const QString &mode, int id) {
+                                 rows.append(QVariant(QVariantList{device, date, time, type, volume,
+                                                                   frequency, favorite, mode, id}));
+                             });
         refresh();
-        capturedLines = nullptr;
-        recordRows = false;
-        QMetaObject::invokeMethod(floor, "prepare", Q_ARG(QVariant, QVariant(rows)),
-                                  Q_ARG(QVariant, QVariant(lines)));
-        lineCount = lines.size();
+        QObject::disconnect(connection);
+        waitUntilIdle();
+        QMetaObject::invokeMethod(floor, "prepare", Q_ARG(QVariant, QVariant(rows)));
+        QMetaObject::invokeMethod(floor, "appendToBothModels");
+        firstDevice = rows.isEmpty() ? QString() : rows.first().toList().first().toString();
+        secondDevice = rows.size() < 2 ? QString() : rows.at(1).toList().first().toString();
     }
 
-    // Every timed run starts from a collected heap, whatever ran before it.
+    void bareSelect()
+    {
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        query.exec(selectVentilations);
+        while (query.next()) {
+            benchmark::DoNotOptimize(query.value(0).toString());
+            benchmark::DoNotOptimize(query.value(1).toByteArray());
+            benchmark::DoNotOptimize(query.value(2).toBool());
+            benchmark::DoNotOptimize(query.value(3).toInt());
+            benchmark::DoNotOptimize(query.value(4).toByteArray());
+        }
+    }
+
+    void floorOfRefresh()
+    {
+        bareSelect();
+        QMetaObject::invokeMethod(floor, "appendToBothModels");
+    }
+
+    void floorOfDelete()
+    {
+        QSqlQuery query;
+        query.exec(QStringLiteral("DELETE FROM ventilations WHERE id = (SELECT MAX(id) FROM ventilations)"));
+        floorOfRefresh();
+    }
+
+    void floorOfFilter(bool second)
+    {
+        QMetaObject::invokeMethod(floor, "filterByDevice",
+                                  Q_ARG(QVariant, second ? secondDevice : firstDevice));
+    }
+
+    void floorOfFavourite(bool favorite)
+    {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("UPDATE ventilations SET favorite = :favorite WHERE id = :id"));
+        query.bindValue(QStringLiteral(":favorite"), favorite ? 1 : 0);
+        query.bindValue(QStringLiteral(":id"), 1);
+        query.exec();
+        QMetaObject::invokeMethod(floor, "setFavourite", Q_ARG(QVariant, favorite));
+    }
+
+    void floorOfSelectAll() { QMetaObject::invokeMethod(floor, "selectAll"); }
+
     void collectGarbage() { engine->collectGarbage(); }
 
-    void runFloor()
-    {
-        QMetaObject::invokeMethod(floor, "run");
-        waitForFrame();
-    }
-
-    void waitForFrame()
-    {
-        QEventLoop loop;
-        QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        window->update();
-        loop.exec();
-    }
-
     const int count;
-    qsizetype lineCount = 0;
 
 private:
     QTemporaryDir folder;
@@ -230,10 +338,11 @@ private:
     std::unique_ptr<TasksManager> manager;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
-    QObject *loader = nullptr;
     QObject *floor = nullptr;
-    QVariantList rows;
-    bool recordRows = false;
+    QQuickItem *listView = nullptr;
+    std::atomic<bool> frameShown{false};
+    QString firstDevice;
+    QString secondDevice;
 };
 
 std::unique_ptr<ScreenUnderTest> screen;
@@ -247,115 +356,174 @@ ScreenUnderTest &screenOf(int count)
     return *screen;
 }
 
-// The fastest run of each benchmark: the machine is shared, and other work only ever slows a run.
+// The fastest run of each benchmark and the resident set after it.
 std::map<std::string, double> secondsPerRun;
+std::map<int, long> residentAfterRefresh;
 
-// Times one run and keeps the fastest.
-class FastestRun
+// Runs `untimed` (the start state), then times `action` until the event loop is idle again; keeps
+// the fastest run.
+void timeAction(benchmark::State &state, const std::string &name, const std::function<void(int)> &untimed,
+                const std::function<void(int)> &action)
 {
-public:
-    void start() { timer.start(); }
-    void stop() { fastest = std::min(fastest, double(timer.nsecsElapsed()) / 1e9); }
-    double seconds() const { return fastest; }
-
-private:
-    QElapsedTimer timer;
+    ScreenUnderTest &s = screenOf(int(state.range(0)));
     double fastest = 1e9;
-};
-
-void record(benchmark::State &state, const std::string &name, const FastestRun &run, qsizetype lines)
-{
-    secondsPerRun[name] = run.seconds();
-    state.counters["fastest_ms"] = run.seconds() * 1e3;
-    state.counters["rows"] = double(state.range(0));
-    state.counters["log_lines"] = double(lines);
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        untimed(run);
+        s.collectGarbage();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        action(run);
+        s.waitUntilIdle();
+        fastest = std::min(fastest, double(timer.nsecsElapsed()) / 1e9);
+        ++run;
+    }
+    const std::string key = name + "/" + std::to_string(state.range(0));
+    secondsPerRun[key] = fastest;
+    state.counters["fastest_ms"] = fastest * 1e3;
     state.counters["rss_MB"] = double(residentKilobytes()) / 1024.0;
 }
 
-void refreshOfFreshScreen(benchmark::State &state)
+void nothing(int) {}
+
+void refresh(benchmark::State &state)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
-    FastestRun run;
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.freshScreen();
-        s.collectGarbage();
-        state.ResumeTiming();
-        run.start();
-        s.refresh();
-        run.stop();
-    }
-    s.prepareFloor(true);
-    record(state, "refresh/" + std::to_string(state.range(0)), run, s.lineCount);
+    timeAction(
+        state, "refresh", [&](int) { s.chooseUsualFilters(); }, [&](int) { s.refresh(); });
+    residentAfterRefresh[int(state.range(0))] = residentKilobytes();
 }
 
-void refreshOfFilledScreen(benchmark::State &state)
+void refreshFloor(benchmark::State &state)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
-    s.refresh();
-    FastestRun run;
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.collectGarbage();
-        state.ResumeTiming();
-        run.start();
-        s.refresh();
-        run.stop();
-    }
-    s.prepareFloor(false);
-    record(state, "steady/" + std::to_string(state.range(0)), run, s.lineCount);
+    timeAction(state, "refresh floor", nothing, [&](int) { s.floorOfRefresh(); });
 }
 
-void controllerAlone(benchmark::State &state)
+void filterChange(benchmark::State &state)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
-    FastestRun run;
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.collectGarbage();
-        state.ResumeTiming();
-        run.start();
-        s.refreshWithoutScreen();
-        run.stop();
-    }
-    record(state, "controller/" + std::to_string(state.range(0)), run, 0);
+    timeAction(
+        state, "filter", [&](int run) { s.chooseEntry("comboBoxDeviceFilter", run % 2 == 0 ? 1 : 2); },
+        [&](int run) { s.chooseEntry("comboBoxDeviceFilter", run % 2 == 0 ? 2 : 1); });
+    s.clearFilters();
 }
 
-void floorOf(benchmark::State &state, bool fresh)
+void filterFloor(benchmark::State &state)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
-    s.prepareFloor(fresh);
-    FastestRun run;
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.collectGarbage();
-        state.ResumeTiming();
-        run.start();
-        s.runFloor();
-        run.stop();
+    timeAction(state, "filter floor", nothing, [&](int run) { s.floorOfFilter(run % 2 == 0); });
+}
+
+void favouriteClick(benchmark::State &state)
+{
+    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    s.click(s.item("buttonEnd"));
+    s.waitUntilIdle();
+    timeAction(state, "favourite", nothing,
+               [&](int) { s.click(ScreenUnderTest::childNamed(s.cardInView(0), "starImage")); });
+    s.click(s.item("buttonBegining1"));
+    s.waitUntilIdle();
+}
+
+void favouriteFloor(benchmark::State &state)
+{
+    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    timeAction(state, "favourite floor", nothing, [&](int run) { s.floorOfFavourite(run % 2 == 0); });
+}
+
+void selectAll(benchmark::State &state)
+{
+    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    timeAction(
+        state, "select all",
+        [&](int run) {
+            if (run > 0) {
+                s.click(s.item("selectAllBox"));
+                s.waitUntilIdle();
+            }
+        },
+        [&](int) { s.click(s.item("selectAllBox")); });
+    s.click(s.item("selectAllBox"));
+    s.waitUntilIdle();
+}
+
+void selectAllFloor(benchmark::State &state)
+{
+    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    timeAction(state, "select all floor", nothing, [&](int) { s.floorOfSelectAll(); });
+}
+
+void pageChange(benchmark::State &state)
+{
+    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    timeAction(
+        state, "page",
+        [&](int) {
+            s.click(s.item("buttonBegining1"));
+            s.waitUntilIdle();
+        },
+        [&](int) { s.click(s.item("button2")); });
+}
+
+void unchangedFrame(benchmark::State &state)
+{
+    timeAction(state, "frame", nothing, nothing);
+}
+
+void deleteOneRow(benchmark::State &state)
+{
+    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    timeAction(
+        state, "delete",
+        [&](int) {
+            s.chooseUsualFilters();
+            s.click(ScreenUnderTest::childNamed(s.cardInView(0), "rowCheckBox"));
+            s.waitUntilIdle();
+        },
+        [&](int) { s.confirmDelete(); });
+}
+
+void deleteFloor(benchmark::State &state)
+{
+    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    timeAction(state, "delete floor", nothing, [&](int) { s.floorOfDelete(); });
+}
+
+double fastest(const std::string &name, int count)
+{
+    return secondsPerRun[name + "/" + std::to_string(count)];
+}
+
+void printTable()
+{
+    const struct
+    {
+        const char *action;
+        const char *floor;
+    } rows[] = {
+        {"refresh", "refresh floor"},     {"delete", "delete floor"},         {"filter", "filter floor"},
+        {"favourite", "favourite floor"}, {"select all", "select all floor"}, {"page", "frame"},
+    };
+    std::printf("\n%-11s %6s %11s %11s %7s %11s %8s\n", "action", "rows", "fastest ms", "floor ms", "ratio",
+                "beyond ms", "growth");
+    for (const auto &row : rows) {
+        for (int count : {1000, 10000}) {
+            const double action = fastest(row.action, count);
+            const double floor = fastest(row.floor, count);
+            if (action <= 0 || floor <= 0)
+                continue;
+            std::printf("%-11s %6d %11.1f %11.1f %7.2f %11.1f", row.action, count, action * 1e3, floor * 1e3,
+                        floor > 0 ? action / floor : 0.0, (action - floor) * 1e3);
+            if (count == 10000 && fastest(row.action, 1000) > 0)
+                std::printf(" %7.1fx", action / fastest(row.action, 1000));
+            std::printf("\n");
+        }
     }
-    record(state, std::string(fresh ? "floor/" : "steady floor/") + std::to_string(state.range(0)), run,
-           s.lineCount);
-}
-
-void floorOfFreshScreen(benchmark::State &state)
-{
-    floorOf(state, true);
-}
-
-void floorOfFilledScreen(benchmark::State &state)
-{
-    floorOf(state, false);
-}
-
-void report(const char *name, int count)
-{
-    const std::string n = std::to_string(count);
-    const double refresh = secondsPerRun[std::string(name) + "/" + n];
-    const double floor =
-        secondsPerRun[std::string(name == std::string("refresh") ? "floor" : "steady floor") + "/" + n];
-    std::printf("%-10s %6d rows: fastest %8.1f ms, floor %8.1f ms, ratio %.2f\n", name, count, refresh * 1e3,
-                floor * 1e3, floor > 0 ? refresh / floor : 0.0);
+    std::printf("resident set after the refreshes: %.0f MB at 1,000 rows, %.0f MB at 10,000 rows\n",
+                double(residentAfterRefresh[1000]) / 1024.0, double(residentAfterRefresh[10000]) / 1024.0);
 }
 
 } // namespace
@@ -368,16 +536,19 @@ int main(int argc, char **argv)
     const int font = QFontDatabase::addApplicationFont(":/content/fonts/_H_HelveticaNeueInterface.ttf");
     if (font != -1)
         QGuiApplication::setFont(QFont(QFontDatabase::applicationFontFamilies(font).first()));
-    defaultHandler = qInstallMessageHandler(captureLine);
 
+    // The delete comes last: each of its runs takes one row away.
     const struct
     {
         const char *name;
         void (*function)(benchmark::State &);
     } benchmarks[] = {
-        {"controller", controllerAlone},       {"refresh", refreshOfFreshScreen},
-        {"floor", floorOfFreshScreen},         {"steady", refreshOfFilledScreen},
-        {"steady floor", floorOfFilledScreen},
+        {"refresh", refresh},          {"refresh floor", refreshFloor},
+        {"filter", filterChange},      {"filter floor", filterFloor},
+        {"favourite", favouriteClick}, {"favourite floor", favouriteFloor},
+        {"select all", selectAll},     {"select all floor", selectAllFloor},
+        {"page", pageChange},          {"frame", unchangedFrame},
+        {"delete", deleteOneRow},      {"delete floor", deleteFloor},
     };
     for (int count : {1000, 10000}) {
         const int iterations = count >= 10000 ? 5 : 15;
@@ -391,16 +562,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     screen.reset();
-
-    for (int count : {1000, 10000})
-        std::printf("%-10s %6d rows: fastest %8.1f ms\n", "controller", count,
-                    secondsPerRun["controller/" + std::to_string(count)] * 1e3);
-    for (const char *name : {"refresh", "steady"}) {
-        report(name, 1000);
-        report(name, 10000);
-        const std::string key = std::string(name) + "/";
-        const double growth = secondsPerRun[key + "10000"] / secondsPerRun[key + "1000"];
-        std::printf("%-10s growth from 1,000 to 10,000 rows: x%.1f\n", name, growth);
-    }
+    printTable();
     return 0;
 }

@@ -24,13 +24,26 @@ RoundButton {
         if (isFavorite !== favorite)
             isFavorite = favorite
         const initialList = ventilationList.initialList
-        for (let i = 0; i < initialList.count; ++i) {
-            if (initialList.get(i).ventilationId === ventilationId) {
-                initialList.setProperty(i, "ventilationIsFavorite", favorite)
-                break
-            }
-        }
+        const index = indexIn(initialList)
+        if (index >= 0)
+            initialList.setProperty(index, "ventilationIsFavorite", favorite)
         dokManager.updateFavorite(ventilationId, favorite)
+    }
+
+    // The shown list keeps the order of initialList, so the row lies at listId or after it
+    // unless the list has changed since; the search goes on from the start then.
+    function indexIn(initialList) {
+        const count = initialList.count
+        const start = listId >= 0 && listId < count ? listId : 0
+        for (let i = start; i < count; ++i) {
+            if (initialList.get(i).ventilationId === ventilationId)
+                return i
+        }
+        for (let i = 0; i < start; ++i) {
+            if (initialList.get(i).ventilationId === ventilationId)
+                return i
+        }
+        return -1
     }
 
     onClicked: toggleFavorite()

@@ -14,6 +14,10 @@ Item {
     property bool isFavoriteFilter: false
     property int ventilationsPerPage: 8
     property var ventToolParent
+    // Plain copies of the rows of initialList and the ids of the shown list, read by the loops
+    // over every row.
+    property var initialRows: []
+    property var shownIds: []
     readonly property int rowHeight: 60
 
     signal asktoUpdateLength(var length, var ventilationsPerPage)
@@ -21,19 +25,7 @@ Item {
     function createVentilationCard(deviceName, ventilationDate, ventilationTime, ventilationType,
                                    ventilationMeanVolume, ventilationMeanFrequency,
                                    ventilationIsFavorite, ventilationIsDiagnostic, ventilationId) {
-        shownList.append({
-            "deviceName": deviceName,
-            "ventilationDate": ventilationDate,
-            "ventilationTime": ventilationTime,
-            "ventilationType": ventilationType,
-            "ventilationMeanVolume": ventilationMeanVolume,
-            "ventilationMeanFrequency": ventilationMeanFrequency,
-            "ventilationIsFavorite": ventilationIsFavorite,
-            "ventilationIsSelected": false,
-            "ventilationIsDiagnostic": ventilationIsDiagnostic,
-            "ventilationId": ventilationId
-        })
-        initialList.append({
+        const row = {
             "deviceName": deviceName,
             "ventilationDate": ventilationDate,
             "ventilationTime": ventilationTime,
@@ -43,15 +35,73 @@ Item {
             "ventilationIsFavorite": ventilationIsFavorite,
             "ventilationIsDiagnostic": ventilationIsDiagnostic,
             "ventilationId": ventilationId
-        })
+        }
+        shownList.append(shownRowOf(row))
+        shownIds.push(ventilationId)
+        initialList.append(row)
+        initialRows.push(row)
         asktoUpdateLength(shownList.count, ventilationsPerPage)
     }
 
     function deleteAllVentilations() {
         shownList.clear()
+        shownIds = []
         initialList.clear()
+        initialRows = []
         // No row is left to be selected.
         listHeader.uncheckSelectAll()
+    }
+
+    // A row of the shown list: the row's values, not selected.
+    function shownRowOf(row) {
+        return {
+            "deviceName": row.deviceName,
+            "ventilationDate": row.ventilationDate,
+            "ventilationTime": row.ventilationTime,
+            "ventilationType": row.ventilationType,
+            "ventilationMeanVolume": row.ventilationMeanVolume,
+            "ventilationMeanFrequency": row.ventilationMeanFrequency,
+            "ventilationIsFavorite": row.ventilationIsFavorite,
+            "ventilationIsSelected": false,
+            "ventilationIsDiagnostic": row.ventilationIsDiagnostic,
+            "ventilationId": row.ventilationId
+        }
+    }
+
+    // initialRows follows initialList; a list changed past this file is read again whole.
+    function rowsOfInitialList() {
+        if (initialRows.length !== initialList.count) {
+            const rows = []
+            for (let i = 0; i < initialList.count; ++i)
+                rows.push(plainRowOf(initialList.get(i)))
+            initialRows = rows
+        }
+        return initialRows
+    }
+
+    function plainRowOf(element) {
+        return {
+            "deviceName": element.deviceName,
+            "ventilationDate": element.ventilationDate,
+            "ventilationTime": element.ventilationTime,
+            "ventilationType": element.ventilationType,
+            "ventilationMeanVolume": element.ventilationMeanVolume,
+            "ventilationMeanFrequency": element.ventilationMeanFrequency,
+            "ventilationIsFavorite": element.ventilationIsFavorite,
+            "ventilationIsDiagnostic": element.ventilationIsDiagnostic,
+            "ventilationId": element.ventilationId
+        }
+    }
+
+    // The ids of the shown rows, in order; read again when the list changed past this file.
+    function idsOfShownList() {
+        if (shownIds.length !== shownList.count) {
+            const ids = []
+            for (let i = 0; i < shownList.count; ++i)
+                ids.push(shownList.get(i).ventilationId)
+            shownIds = ids
+        }
+        return shownIds
     }
 
     // A text filter is off while empty or "All".
@@ -67,31 +117,28 @@ Item {
                 || textFilterRejects(isDiagnosticFilter, row.ventilationIsDiagnostic)
     }
 
+    // The rows that pass are appended in one call, after the loop has written its lines.
     function reloadVentilationsWithFilters() {
         shownList.clear()
+        shownIds = []
         listHeader.uncheckSelectAll()
         dokManager.resetSelectedVentilations()
-        for (let i = 0; i < initialList.count; ++i) {
+        const rows = rowsOfInitialList()
+        const shown = []
+        const ids = []
+        for (let i = 0; i < rows.length; ++i) {
             console.log("i = " + i)
-            const row = initialList.get(i)
+            const row = rows[i]
             if (isFilteredOut(row)) {
                 console.log("hide index " + i)
                 continue
             }
             console.log("show index " + i)
-            shownList.append({
-                "deviceName": row.deviceName,
-                "ventilationDate": row.ventilationDate,
-                "ventilationTime": row.ventilationTime,
-                "ventilationType": row.ventilationType,
-                "ventilationMeanVolume": row.ventilationMeanVolume,
-                "ventilationMeanFrequency": row.ventilationMeanFrequency,
-                "ventilationIsFavorite": row.ventilationIsFavorite,
-                "ventilationIsSelected": false,
-                "ventilationIsDiagnostic": row.ventilationIsDiagnostic,
-                "ventilationId": row.ventilationId
-            })
+            shown.push(shownRowOf(row))
+            ids.push(row.ventilationId)
         }
+        shownList.append(shown)
+        shownIds = ids
     }
 
     function filterByDate(date) {
@@ -125,9 +172,10 @@ Item {
     }
 
     function selectAllVentilations() {
-        for (let i = 0; i < shownList.count; ++i) {
+        const ids = idsOfShownList()
+        for (let i = 0; i < ids.length; ++i) {
             shownList.setProperty(i, "ventilationIsSelected", true)
-            dokManager.addVentilationId(shownList.get(i).ventilationId)
+            dokManager.addVentilationId(ids[i])
         }
     }
 
@@ -169,6 +217,17 @@ Item {
         }
         function onCleanVentilationsDisplay() {
             ventilationList.deleteAllVentilations()
+        }
+    }
+
+    // The favourite stars write initialList; its plain copy follows.
+    Connections {
+        target: ventilationList.initialList
+        function onDataChanged(topLeft, bottomRight) {
+            if (ventilationList.initialRows.length !== ventilationList.initialList.count)
+                return
+            for (let i = topLeft.row; i <= bottomRight.row; ++i)
+                ventilationList.initialRows[i] = ventilationList.plainRowOf(ventilationList.initialList.get(i))
         }
     }
 

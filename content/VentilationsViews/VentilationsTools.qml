@@ -11,16 +11,21 @@ Item {
 
     signal asktoChangePage(var pageNumber)
 
+    // Runs once per row during a refresh: the buttons are shown or hidden only when the page
+    // count changes (they start hidden, for one page).
     function updateLengh(length, ventilationsPerPage) {
         listLength = length
         let pages = 0
         if (ventilationsPerPage > 0)
             pages = Math.floor(length / ventilationsPerPage) + (length % ventilationsPerPage !== 0 ? 1 : 0)
-        numberOfPage = pages > 0 ? pages : 1
-        button2.visible = numberOfPage > 1
-        button3.visible = numberOfPage > 2
-        button4.visible = numberOfPage > 3
-        button5.visible = numberOfPage > 4
+        const count = pages > 0 ? pages : 1
+        if (count !== numberOfPage) {
+            numberOfPage = count
+            button2.visible = count > 1
+            button3.visible = count > 2
+            button4.visible = count > 3
+            button5.visible = count > 4
+        }
         showPageNumber(1)
     }
 

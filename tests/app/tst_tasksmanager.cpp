@@ -251,6 +251,13 @@ void TestTasksManager::selectionKeepsEachIdOnce()
     manager->addVentilationId(3);
     manager->resetSelectedVentilations();
     QCOMPARE(manager->getVentilationNumberSelected(), 0);
+
+    // A removed or reset id is added again as a new one.
+    log.clear();
+    manager->addVentilationId(7);
+    manager->addVentilationId(3);
+    QCOMPARE(manager->getVentilationNumberSelected(), 2);
+    QCOMPARE(log.lines(), (QStringList{"ADDING VENTILATION ID: 7", "ADDING VENTILATION ID: 3"}));
 }
 
 void TestTasksManager::deleteWithoutSelectionDoesNothing()
