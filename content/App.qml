@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Brindock
+import content
 
 Window {
     id: window
@@ -105,6 +106,11 @@ Window {
 
     DiagnosticDialog {
         id: diagnosticDialog
+    }
+
+    // The window takes no input while a message dialog is open.
+    ModalMessageDialogs {
+        window: window
     }
 
     Connections {

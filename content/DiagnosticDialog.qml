@@ -113,14 +113,20 @@ Item {
                 }
             }
 
-            Text {
-                id: badSerialNumberText
-                objectName: "badSerialNumberText"
+            // Its place is kept while it is hidden: the buttons below do not move when it shows.
+            Item {
                 width: parent.width
-                text: "The serial number written is not the same as the one expected.\nPlease try again."
-                color: "red"
-                wrapMode: Text.WordWrap
-                visible: false
+                height: badSerialNumberText.implicitHeight
+
+                Text {
+                    id: badSerialNumberText
+                    objectName: "badSerialNumberText"
+                    width: parent.width
+                    text: "The serial number written is not the same as the one expected.\nPlease try again."
+                    color: "red"
+                    wrapMode: Text.WordWrap
+                    visible: false
+                }
             }
 
             RadioButton {

@@ -85,6 +85,10 @@ StandInWindow {
             talvik.receivedDeviceSerialNumber("")
             openDialog("SN4821")
             compare(dialog.title, "Velmora Mode")
+            // Top to bottom: the two options around the prompt and the entry, then the buttons.
+            compare(textsIn(dialog.contentItem).filter(text => text !== ""),
+                    ["Enable Diagnostic", "Enter the Velmora Serial number to confirm :", "XXXXXX",
+                     "Disable Diagnostic", "Ok", "Cancel"])
             compare(dialog.width, 500)
             verify(!dialog.modal)
             compare(dialog.closePolicy, Popup.NoAutoClose)
@@ -160,6 +164,34 @@ StandInWindow {
                 compare(entry.text, data.shown)
             }
             compare(testEnvironment.logLines.length, 3)
+        }
+
+        // Where the option and the two buttons are in the window, once the column has placed them.
+        function controlPlaces() {
+            const ok = findChild(diagnosticDialog, "okButton")
+            ok.parent.parent.forceLayout()
+            return [disableOption, ok, findChild(diagnosticDialog, "cancelButton")].map(function (item) {
+                const place = item.mapToItem(window, 0, 0)
+                return Math.round(place.x) + "," + Math.round(place.y)
+            })
+        }
+
+        // The mismatch message appears without moving anything below it: a second click meant
+        // for Ok still lands on Ok.
+        function test_mismatchMessageMovesNothing() {
+            openDialog("VQ7731")
+            const before = controlPlaces()
+            const dialogTop = dialog.y
+            type("VQ77")
+            click("Ok")
+            verify(mismatch.visible)
+            compare(controlPlaces(), before)
+            compare(dialog.y, dialogTop)
+            const mismatchBox = mismatch.mapToItem(window, 0, 0)
+            verify(mismatchBox.y + mismatch.height <= disableOption.mapToItem(window, 0, 0).y)
+            click("Ok")
+            compare(talvik.calls(), [])
+            verify(dialog.visible)
         }
 
         function test_mismatchThenDisable() {
