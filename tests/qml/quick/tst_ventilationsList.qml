@@ -178,7 +178,9 @@ StandInWindow {
         }
 
         function test_rowsOfARefresh(data) {
-            addRows(2)
+            addRows(20)
+            clickPage("button3")
+            tryCompare(view, "contentY", 16 * 60)
             dokManager.cleanVentilationsDisplay()
             lengthSpy.clear()
             addRows(20)
