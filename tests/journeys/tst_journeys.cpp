@@ -605,6 +605,7 @@ void TestJourneys::unplugDuringADownload()
     QCOMPARE(popupText(openPopup(window, "Last operation failed")),
              QStringLiteral("Last operation failed, please retry"));
     downloadTimer->setInterval(downloadPeriodMs);
+    shoot("download-failed");
     closeMessage("Last operation failed");
 
     QVERIFY(device->plugIn());
