@@ -59,10 +59,7 @@ Window {
 
     function sendAskToExportVentilation() {
         if (dokManager.getVentilationNumberSelected() > 0) {
-            const lastExportPath = dokManager.getLastExportPath()
-            if (lastExportPath !== "")
-                folderDialog.currentFolder = lastExportPath
-            folderDialog.open()
+            folderDialog = window.openFolderDialog(exportFolderDialog, dokManager.getLastExportPath())
         } else {
             messageDialogExportNoVentilationSelected.open()
         }
@@ -79,7 +76,41 @@ Window {
     }
 
     function showUpdateDialog() {
-        folderDialogUpdate.open()
+        folderDialogUpdate = window.openFolderDialog(firmwareFolderDialog, "")
+    }
+
+    // Qt's own folder dialog keeps the folder of its first opening: every opening gets a dialog
+    // of its own, which goes when it closes. With a start folder it opens in the folder above,
+    // the start folder chosen, so that Open alone chooses it.
+    function openFolderDialog(component, startFolder) {
+        const parentFolder = window.folderAbove(startFolder)
+        const properties = parentFolder === "" ? {} : { currentFolder: parentFolder, startFolder: startFolder }
+        const dialog = component.createObject(window, properties)
+        dialog.open()
+        return dialog
+    }
+
+    // The folder URL text of the folder that holds this one; "" for a root or no folder.
+    function folderAbove(folder) {
+        const trimmed = folder.replace(/\/+$/, "")
+        const cut = trimmed.lastIndexOf("/")
+        if (cut < 0 || /^[a-z]+:\/*$/i.test(trimmed))
+            return ""
+        const above = trimmed.substring(0, cut)
+        // A root keeps its separator: file:/// or file:///C:/.
+        return /(^[a-z]+:\/*|:)$/i.test(above) ? trimmed.substring(0, cut + 1) : above
+    }
+
+    function findNamedItem(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.objectName === name)
+                return child
+            const found = window.findNamedItem(child, name)
+            if (found)
+                return found
+        }
+        return null
     }
 
     function showDiagnosticDialog() {
@@ -135,7 +166,8 @@ Window {
         // A refresh empties the selection: questions about the selected ventilations are void.
         function onCleanVentilationsDisplay() {
             messageDialogConfirmDelete.close()
-            folderDialog.close()
+            if (window.folderDialog)
+                window.folderDialog.close()
         }
     }
 
@@ -313,38 +345,90 @@ Window {
         text: "The selected folder does not contain a valid firmware"
     }
 
-    FolderDialog {
-        id: folderDialog
-        objectName: "folderDialog"
-        title: "Select the file to export to"
+    // The folder dialog open at the moment, if any.
+    property FolderDialog folderDialog: null
+    property FolderDialog folderDialogUpdate: null
 
-        onAccepted: {
-            console.log("selectedFolder: " + selectedFolder)
-            // A download finishing while the dialog was open refreshes the list and empties the
-            // selection: nothing would be saved.
-            if (dokManager.getVentilationNumberSelected() === 0) {
-                messageDialogExportNoVentilationSelected.open()
+    component ChosenFolderDialog: FolderDialog {
+        id: chosenFolderDialog
+
+        // The folder shown as chosen when the dialog opens.
+        property string startFolder: ""
+        property bool startFolderChosen: startFolder === ""
+        property bool listWatched: false
+
+        // Once its list is read the dialog chooses the list's first entry: the start folder is
+        // chosen in its place, in the list itself, so that the list shows what Open chooses.
+        function chooseStartFolder() {
+            if (startFolderChosen)
+                return
+            const list = window.findNamedItem(window.contentItem, "folderDialogListView")
+            if (!list) {
+                Qt.callLater(chooseStartFolder)
                 return
             }
-            const folder = selectedFolder.toString()
-            messageDialogConfirmExtraction.pathVentilations = folder
-            if (!dokManager.exportVentilation(folder)) {
-                messageDialogLastOperationFailed.open()
+            if (list.count === 0 || list.currentIndex !== 0) {
+                if (!listWatched) {
+                    listWatched = true
+                    list.countChanged.connect(chooseStartFolder)
+                    list.currentIndexChanged.connect(chooseStartFolder)
+                }
                 return
             }
-            messageDialogConfirmExtraction.open()
-            window.uncheckAll()
+            startFolderChosen = true
+            list.countChanged.disconnect(chooseStartFolder)
+            list.currentIndexChanged.disconnect(chooseStartFolder)
+            const index = list.model.indexOf(startFolder)
+            if (index >= 0)
+                list.currentIndex = index
+        }
+
+        onVisibleChanged: {
+            if (visible)
+                chooseStartFolder()
+            else
+                destroy()
         }
     }
 
-    FolderDialog {
-        id: folderDialogUpdate
-        objectName: "folderDialogUpdate"
-        title: "Select the firmware folder"
+    Component {
+        id: exportFolderDialog
 
-        onAccepted: {
-            console.log("selectedFolder: " + selectedFolder)
-            dokManager.updateFirmware(selectedFolder.toString(), false)
+        ChosenFolderDialog {
+            objectName: "folderDialog"
+            title: "Select the file to export to"
+
+            onAccepted: {
+                console.log("selectedFolder: " + selectedFolder)
+                // A download finishing while the dialog was open refreshes the list and empties the
+                // selection: nothing would be saved.
+                if (dokManager.getVentilationNumberSelected() === 0) {
+                    messageDialogExportNoVentilationSelected.open()
+                    return
+                }
+                const folder = selectedFolder.toString()
+                messageDialogConfirmExtraction.pathVentilations = folder
+                if (!dokManager.exportVentilation(folder)) {
+                    messageDialogLastOperationFailed.open()
+                    return
+                }
+                messageDialogConfirmExtraction.open()
+                window.uncheckAll()
+            }
+        }
+    }
+
+    Component {
+        id: firmwareFolderDialog
+
+        ChosenFolderDialog {
+            objectName: "folderDialogUpdate"
+            title: "Select the firmware folder"
+
+            onAccepted: {
+                console.log("selectedFolder: " + selectedFolder)
+                dokManager.updateFirmware(selectedFolder.toString(), false)
+            }
         }
     }
 
