@@ -4,26 +4,33 @@
 //   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_ventilationscreen 2>/dev/null
 // Every action is timed from its click (or call) to the moment the event loop is about to block
 // again after a frame has shown the result. Its floor ends the same way:
-//   refresh      updateVentilations() on a listed screen whose Date filter is at "All" and whose
-//                Device filter has a device chosen; floor: the bare SELECT of the same rows and a
-//                plain QML loop appending the same rows to two ListModels
+//   refresh      updateVentilations() on a listed screen with no filter entry chosen; floor: the
+//                bare SELECT of the same rows and a plain QML loop appending the same rows to two
+//                ListModels
+//   refresh f2   the same with the Date filter at "All" and a device chosen: the reset of these
+//                two filters rebuilds the shown list twice from the old rows before the new ones
+//                come in
 //   delete       the confirmed delete of one checked row (deleteVentilation(), then uncheckAll()),
-//                on the same screen; floor: a bare DELETE of one row, then the refresh's floor
+//   delete f2    with no filter entry chosen, or with the two above; floor: a bare DELETE of one
+//                row, then the refresh's floor
 //   filter       another device picked in the Device filter; floor: one plain QML loop over the
 //                rows writing the same two log lines per row and appending the rows that pass
 //   favourite    a click on the star of the first row of the last page; floor: a bare UPDATE of
 //                the flag and a frame of the unchanged window
+//   favourite f  the same with the second device chosen in the Device filter
 //   select all   a click on the header box; floor: a plain QML loop setting the role of every
 //                row and writing the controller's line for each id
 //   page         a click on the page button 2; floor: a frame of the unchanged window
 // The table compares the fastest run of each: the machine is shared, and other work only ever
 // slows a run. Log lines go to standard error.
 #include "database.h"
-#include "storedventilations.h"
+#include "dumpbuilder.h"
 #include "talvik.h"
 #include "tasksmanager.h"
+#include "ventilation.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -151,6 +158,30 @@ const QString selectVentilations =
                    "ventilations.id, eeproms.eeprom FROM ventilations INNER JOIN eeproms ON "
                    "ventilations.eepromId = eeproms.id");
 
+// `count` ventilations of one cycle each, stored as downloads of ten, three a day from 1 January
+// 2020 on at 08:00, 12:20 and 16:40, the downloads alternately from the devices "00012345" and
+// "00067890". Each stored row joins the dump of its download, as in a clinic's database.
+void storeDownloads(Database *database, int count)
+{
+    constexpr int perDownload = 10;
+    const QList<dumpbuilder::CycleData> oneCycle = {dumpbuilder::CycleData{0, 800, 1200, 1000, 500, 100, 0}};
+    const QDate first(2020, 1, 1);
+    for (int start = 0; start < count; start += perDownload) {
+        QByteArray dump;
+        for (int i = start; i < std::min(count, start + perDownload); ++i) {
+            const QDate date = first.addDays(i / 3);
+            dumpbuilder::Header h;
+            h.year = quint8(date.year() - 2000);
+            h.month = quint8(date.month());
+            h.day = quint8(date.day());
+            h.hour = quint8(8 + (i % 3) * 4);
+            h.minute = quint8((i % 3) * 20);
+            dump += dumpbuilder::record(h, oneCycle);
+        }
+        createVentilations(dump, database, (start / perDownload) % 2 == 0 ? "00012345" : "00067890");
+    }
+}
+
 long residentKilobytes()
 {
     QFile status("/proc/self/status");
@@ -172,7 +203,7 @@ public:
     {
         manager = std::make_unique<TasksManager>(nullptr, &talvik, &database, folder.filePath("brindock.db"));
         database.init(folder.filePath("brindock.db"));
-        storeVentilations(&database, count);
+        storeDownloads(&database, count);
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(":/");
         engine->rootContext()->setContextProperty("talvik", &talvik);
@@ -257,6 +288,13 @@ public:
         waitUntilIdle();
     }
 
+    // A refresh that finds the same dates and devices leaves every filter with no entry chosen.
+    void chooseNothing()
+    {
+        refresh();
+        waitUntilIdle();
+    }
+
     void refresh() { manager->updateVentilations(); }
 
     void confirmDelete() { QMetaObject::invokeMethod(window, "confirmDelete"); }
@@ -298,7 +336,10 @@ public:
 
     void floorOfRefresh()
     {
+        QElapsedTimer timer;
+        timer.start();
         bareSelect();
+        fastestSelect = std::min(fastestSelect, double(timer.nsecsElapsed()) / 1e9);
         QMetaObject::invokeMethod(floor, "appendToBothModels");
     }
 
@@ -330,6 +371,7 @@ public:
     void collectGarbage() { engine->collectGarbage(); }
 
     const int count;
+    double fastestSelect = 1e9;
 
 private:
     QTemporaryDir folder;
@@ -392,14 +434,22 @@ void refresh(benchmark::State &state)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
     timeAction(
-        state, "refresh", [&](int) { s.chooseUsualFilters(); }, [&](int) { s.refresh(); });
+        state, "refresh", [&](int) { s.chooseNothing(); }, [&](int) { s.refresh(); });
     residentAfterRefresh[int(state.range(0))] = residentKilobytes();
+}
+
+void refreshWithTwoFilters(benchmark::State &state)
+{
+    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    timeAction(
+        state, "refresh f2", [&](int) { s.chooseUsualFilters(); }, [&](int) { s.refresh(); });
 }
 
 void refreshFloor(benchmark::State &state)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
     timeAction(state, "refresh floor", nothing, [&](int) { s.floorOfRefresh(); });
+    secondsPerRun["select/" + std::to_string(state.range(0))] = s.fastestSelect;
 }
 
 void filterChange(benchmark::State &state)
@@ -417,15 +467,29 @@ void filterFloor(benchmark::State &state)
     timeAction(state, "filter floor", nothing, [&](int run) { s.floorOfFilter(run % 2 == 0); });
 }
 
-void favouriteClick(benchmark::State &state)
+void favouriteClick(benchmark::State &state, const std::string &name, bool deviceChosen)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
+    if (deviceChosen)
+        s.chooseEntry("comboBoxDeviceFilter", 2);
     s.click(s.item("buttonEnd"));
     s.waitUntilIdle();
-    timeAction(state, "favourite", nothing,
+    timeAction(state, name, nothing,
                [&](int) { s.click(ScreenUnderTest::childNamed(s.cardInView(0), "starImage")); });
+    if (deviceChosen)
+        s.clearFilters();
     s.click(s.item("buttonBegining1"));
     s.waitUntilIdle();
+}
+
+void favouriteClick(benchmark::State &state)
+{
+    favouriteClick(state, "favourite", false);
+}
+
+void favouriteClickWithDeviceChosen(benchmark::State &state)
+{
+    favouriteClick(state, "favourite f", true);
 }
 
 void favouriteFloor(benchmark::State &state)
@@ -473,17 +537,30 @@ void unchangedFrame(benchmark::State &state)
     timeAction(state, "frame", nothing, nothing);
 }
 
-void deleteOneRow(benchmark::State &state)
+void deleteOneRow(benchmark::State &state, const std::string &name, bool twoFilters)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
     timeAction(
-        state, "delete",
+        state, name,
         [&](int) {
-            s.chooseUsualFilters();
+            if (twoFilters)
+                s.chooseUsualFilters();
+            else
+                s.chooseNothing();
             s.click(ScreenUnderTest::childNamed(s.cardInView(0), "rowCheckBox"));
             s.waitUntilIdle();
         },
         [&](int) { s.confirmDelete(); });
+}
+
+void deleteOneRow(benchmark::State &state)
+{
+    deleteOneRow(state, "delete", false);
+}
+
+void deleteOneRowWithTwoFilters(benchmark::State &state)
+{
+    deleteOneRow(state, "delete f2", true);
 }
 
 void deleteFloor(benchmark::State &state)
@@ -504,8 +581,15 @@ void printTable()
         const char *action;
         const char *floor;
     } rows[] = {
-        {"refresh", "refresh floor"},     {"delete", "delete floor"},         {"filter", "filter floor"},
-        {"favourite", "favourite floor"}, {"select all", "select all floor"}, {"page", "frame"},
+        {"refresh", "refresh floor"},
+        {"refresh f2", "refresh floor"},
+        {"delete", "delete floor"},
+        {"delete f2", "delete floor"},
+        {"filter", "filter floor"},
+        {"favourite", "favourite floor"},
+        {"favourite f", "favourite floor"},
+        {"select all", "select all floor"},
+        {"page", "frame"},
     };
     std::printf("\n%-11s %6s %11s %11s %7s %11s %8s\n", "action", "rows", "fastest ms", "floor ms", "ratio",
                 "beyond ms", "growth");
@@ -522,6 +606,9 @@ void printTable()
             std::printf("\n");
         }
     }
+    for (int count : {1000, 10000})
+        std::printf("refresh floor at %d rows: %.1f ms of it the bare SELECT\n", count,
+                    fastest("select", count) * 1e3);
     std::printf("resident set after the refreshes: %.0f MB at 1,000 rows, %.0f MB at 10,000 rows\n",
                 double(residentAfterRefresh[1000]) / 1024.0, double(residentAfterRefresh[10000]) / 1024.0);
 }
@@ -543,12 +630,21 @@ int main(int argc, char **argv)
         const char *name;
         void (*function)(benchmark::State &);
     } benchmarks[] = {
-        {"refresh", refresh},          {"refresh floor", refreshFloor},
-        {"filter", filterChange},      {"filter floor", filterFloor},
-        {"favourite", favouriteClick}, {"favourite floor", favouriteFloor},
-        {"select all", selectAll},     {"select all floor", selectAllFloor},
-        {"page", pageChange},          {"frame", unchangedFrame},
-        {"delete", deleteOneRow},      {"delete floor", deleteFloor},
+        {"refresh", refresh},
+        {"refresh f2", refreshWithTwoFilters},
+        {"refresh floor", refreshFloor},
+        {"filter", filterChange},
+        {"filter floor", filterFloor},
+        {"favourite", favouriteClick},
+        {"favourite f", favouriteClickWithDeviceChosen},
+        {"favourite floor", favouriteFloor},
+        {"select all", selectAll},
+        {"select all floor", selectAllFloor},
+        {"page", pageChange},
+        {"frame", unchangedFrame},
+        {"delete", deleteOneRow},
+        {"delete f2", deleteOneRowWithTwoFilters},
+        {"delete floor", deleteFloor},
     };
     for (int count : {1000, 10000}) {
         const int iterations = count >= 10000 ? 5 : 15;

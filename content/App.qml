@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Brindock
+import content
 
 Window {
     id: window
@@ -136,6 +137,11 @@ Window {
 
     DiagnosticDialog {
         id: diagnosticDialog
+    }
+
+    // The window takes no input while a message dialog is open.
+    ModalMessageDialogs {
+        window: window
     }
 
     Connections {

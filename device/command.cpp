@@ -1,10 +1,11 @@
 #include "command.h"
 
 #include "CRC8.h"
-#include "answertable.h"
 #include "commandtable.h"
 #include "devicecommand.h"
+#include "logtag.h"
 #include "serialportcommunication.h"
+#include "wireprotocol.h"
 
 #include <QDebug>
 #include <QLoggingCategory>
@@ -13,8 +14,9 @@
 
 namespace {
 
-constexpr char startByte = 0x40;
-const QString tag = QStringLiteral("SerialPortCommand       - ");
+namespace Wire = WireProtocol;
+constexpr char startByte = char(Wire::startByte);
+const QString tag = logTag("SerialPortCommand");
 
 // Status byte appended for an AckType; 0 for none, -1 for an invalid type.
 int statusByteOf(int ackType)
@@ -23,11 +25,11 @@ int statusByteOf(int ackType)
     case ACK_NONE:
         return 0;
     case ACK_OK:
-        return 0xA5;
+        return Wire::statusAckOk;
     case ACK_NOK:
-        return 0x7F;
+        return Wire::statusAckNok;
     case ACK_RECEIVED:
-        return 0xDC;
+        return Wire::statusAckReceived;
     default:
         return -1;
     }
@@ -80,7 +82,7 @@ void SerialPortCommand::appendTimeData(QByteArray &frame)
     const QDateTime now = getCurrentQDateTimeMS();
     const QDate date = now.date();
     const QTime time = now.time();
-    frame.append(static_cast<char>((date.year() + 48) & 0xFF));
+    frame.append(static_cast<char>((date.year() + Wire::clockYearOffset) & 0xFF));
     frame.append(static_cast<char>(date.month()));
     frame.append(static_cast<char>(date.day()));
     frame.append(static_cast<char>(date.dayOfWeek()));
@@ -94,16 +96,18 @@ void SerialPortCommand::sendCommand(int command, const QByteArray &parameter, in
     QByteArray frame;
     frame.append(startByte);
 
-    if (command == COMMAND_EXTRACT_VENTILATIONS)
+    const CommandTable::Command *found = CommandTable::find(command);
+    const CommandTable::Sending *row = found && found->isSent() ? &found->sending : nullptr;
+    if (row && row->emptiesDump)
         extractionBuffer.clear();
-    const CommandTable::Command *row = CommandTable::find(command);
     if (row)
         frame.append(static_cast<char>(row->wireCode));
     const bool withClockBytes = row && row->parameter == CommandTable::Parameter::ClockBytes;
 
     const int statusByte = statusByteOf(ackType);
-    unsigned int length = static_cast<unsigned int>(parameter.size());
-    length += withClockBytes ? 8 : 1;
+    unsigned int length = static_cast<unsigned int>(parameter.size()) + Wire::crcSize;
+    if (withClockBytes)
+        length += Wire::clockByteCount;
     if (statusByte > 0)
         length += 1;
     const auto length16 = static_cast<unsigned short>(length);
@@ -193,128 +197,133 @@ int SerialPortCommand::decodeCommand(QByteArray *buffer)
     dropBytesBeforeFrameStart(buffer);
     if (buffer->isEmpty())
         return 0;
-    if (buffer->size() <= 5) {
+    if (buffer->size() <= Wire::deviceHeaderSize) {
         log(QStringLiteral("decodeCommand - Data is not complete"));
         return 0;
     }
 
     const auto *bytes = reinterpret_cast<const unsigned char *>(buffer->constData());
-    const int length = bytes[3] | (bytes[4] << 8);
-    if (buffer->size() < length + 5) {
+    const int length = bytes[Wire::deviceLengthOffset] | (bytes[Wire::deviceLengthOffset + 1] << 8);
+    // The frame without its CRC, which closes it.
+    const int frameSize = Wire::deviceHeaderSize + length - Wire::crcSize;
+    if (buffer->size() < frameSize + Wire::crcSize) {
         log(QStringLiteral("decodeCommand - Data is not complete"));
         return 0;
     }
 
-    if (!checkCRC(buffer, length + 4, bytes[length + 4])) {
+    if (!checkCRC(buffer, frameSize, bytes[frameSize])) {
         log(QStringLiteral("decodeCommand -  CRC ERROR"));
         emit decodeError(ERROR_BAD_CRC);
         buffer->clear();
         return -1;
     }
 
-    const int payloadSize = qMax(0, length - 1);
-    const QByteArray payload = buffer->mid(5, payloadSize);
-    if (length == 2 && firstByte(payload) == 0x7F) {
+    const int payloadSize = qMax(0, length - Wire::crcSize);
+    const QByteArray payload = buffer->mid(Wire::deviceHeaderSize, payloadSize);
+    if (payloadSize == 1 && firstByte(payload) == Wire::refusal) {
         log(QStringLiteral("decodeCommand -  Received ACK_NOK"));
         emit decodeError(ERROR_NOK_RECEIVED);
         buffer->clear();
         return -1;
     }
 
-    const unsigned char wireCode = bytes[1];
-    const unsigned char deviceStatus = bytes[2];
-    buffer->remove(length + 4, 1);
+    const unsigned char wireCode = bytes[Wire::codeOffset];
+    const unsigned char deviceStatus = bytes[Wire::deviceStatusOffset];
+    buffer->remove(frameSize, Wire::crcSize);
     handleAnswer(wireCode, deviceStatus, payload);
-    return length + 4;
+    return frameSize;
 }
 
 void SerialPortCommand::handleAnswer(unsigned char wireCode, unsigned char deviceStatus,
                                      const QByteArray &payload)
 {
-    const AnswerTable::Answer *answer = AnswerTable::find(wireCode);
-    if (!answer) {
+    const CommandTable::Command *row = CommandTable::findAnswer(wireCode);
+    if (!row) {
         log(QStringLiteral("decodeCommand - Unknown command"));
         return;
     }
+    const CommandTable::Answer &answer = row->answer;
     const QString decodeTag = QStringLiteral("decodeCommand ");
-    log(decodeTag + QLatin1String(answer->word));
+    log(decodeTag + QLatin1String(answer.word));
 
-    switch (answer->reading) {
-    case AnswerTable::Reading::Plain:
-        emit commandReceived(answer->command, nullptr);
+    switch (answer.reading) {
+    case CommandTable::Reading::Plain:
+        emit commandReceived(row->id, nullptr);
         break;
-    case AnswerTable::Reading::Verdict:
-        emitVerdict(*answer, answer->verdictByte == AnswerTable::VerdictByte::DeviceStatus
-                                 ? deviceStatus
-                                 : firstByte(payload));
+    case CommandTable::Reading::Verdict:
+        emitVerdict(*row, answer.verdictByte == CommandTable::VerdictByte::DeviceStatus ? deviceStatus
+                                                                                        : firstByte(payload));
         break;
-    case AnswerTable::Reading::Version:
-        emitVersion(payload);
+    case CommandTable::Reading::Version:
+        emit commandReceivedStr(row->id, versionText(payload));
         break;
-    case AnswerTable::Reading::BootVersion: {
+    case CommandTable::Reading::BootVersion: {
         const QString text = QString::fromUtf8(payload);
         log(QStringLiteral("bootloader version: ") + text);
-        emit commandReceivedStr(answer->command, text);
+        emit commandReceivedStr(row->id, text);
         break;
     }
-    case AnswerTable::Reading::SerialNumber:
-        emitSerialNumber(payload);
+    case CommandTable::Reading::SerialNumber:
+        emit commandReceivedStr(row->id, serialNumberText(payload));
         break;
-    case AnswerTable::Reading::DataPacket:
+    case CommandTable::Reading::DataPacket:
         extractionBuffer.append(payload);
-        emit commandReceived(answer->command, nullptr);
+        emit commandReceived(row->id, nullptr);
         break;
-    case AnswerTable::Reading::DumpEnd:
-        emit commandReceived(answer->command, &extractionBuffer);
+    case CommandTable::Reading::DumpEnd:
+        emit commandReceived(row->id, &extractionBuffer);
         break;
     }
 }
 
-void SerialPortCommand::emitVerdict(const AnswerTable::Answer &answer, unsigned char value)
+void SerialPortCommand::emitVerdict(const CommandTable::Command &row, unsigned char value)
 {
+    const CommandTable::Answer &answer = row.answer;
     const QString wordTag =
         QStringLiteral("decodeCommand ") + QLatin1String(answer.word) + QStringLiteral(" - ");
-    for (const AnswerTable::Verdict &verdict : answer.verdicts) {
+    for (const CommandTable::Verdict &verdict : answer.verdicts) {
         if (!verdict.text)
             break;
         if (verdict.value != value)
             continue;
         if (verdict.logLine)
             log(wordTag + QLatin1String(verdict.logLine));
-        emit commandReceivedStr(answer.command, QLatin1String(verdict.text));
+        emit commandReceivedStr(row.id, QLatin1String(verdict.text));
         return;
     }
     if (answer.otherwise)
-        emit commandReceivedStr(answer.command, QLatin1String(answer.otherwise));
+        emit commandReceivedStr(row.id, QLatin1String(answer.otherwise));
     else
         log(wordTag + QStringLiteral("Unknown answer 0x") + hexByte(value));
 }
 
-void SerialPortCommand::emitVersion(const QByteArray &payload)
+QString SerialPortCommand::versionText(const QByteArray &payload)
 {
-    const bool noVersion =
-        std::all_of(payload.cbegin(), payload.cend(), [](char byte) { return byte == char(0xFF); });
+    const bool noVersion = std::all_of(payload.cbegin(), payload.cend(),
+                                       [](char byte) { return byte == char(Wire::noVersion); });
     if (noVersion) {
         log(QStringLiteral("decodeCommand VERSION - No version"));
-        emit commandReceivedStr(COMMAND_VERSION, QStringLiteral("Unknown"));
-        return;
+        return QStringLiteral("Unknown");
     }
     QString text = QString::fromUtf8(payload);
     const qsizetype nul = text.indexOf(QChar(0));
     if (nul >= 0)
         text.truncate(nul);
-    emit commandReceivedStr(COMMAND_VERSION, text);
+    return text;
 }
 
-void SerialPortCommand::emitSerialNumber(const QByteArray &payload)
+QString SerialPortCommand::serialNumberText(const QByteArray &payload)
 {
-    QString serial = QString::fromUtf8(payload.left(4));
-    if (payload.left(3) == QByteArrayLiteral("000")) {
-        serial += QString::fromUtf8(payload.mid(4, 4));
+    constexpr int head = Wire::serialNumberHeadSize;
+    constexpr int tail = Wire::serialNumberTailSize;
+    const QByteArray plainPrefix(Wire::serialNumberPlainPrefix);
+    QString serial = QString::fromUtf8(payload.left(head));
+    if (payload.startsWith(plainPrefix)) {
+        serial += QString::fromUtf8(payload.mid(head, 1 + tail));
     } else {
-        if (payload.size() > 4)
-            serial += hexByte(static_cast<unsigned char>(payload.at(4)));
-        serial += QString::fromUtf8(payload.mid(5, 3));
+        if (payload.size() > head)
+            serial += hexByte(static_cast<unsigned char>(payload.at(head)));
+        serial += QString::fromUtf8(payload.mid(head + 1, tail));
     }
-    emit commandReceivedStr(COMMAND_SERIAL_NUMBER, serial);
+    return serial;
 }

@@ -8,8 +8,8 @@
 #include <QString>
 
 class SerialPortCommunication;
-namespace AnswerTable {
-struct Answer;
+namespace CommandTable {
+struct Command;
 }
 
 // The frame codec: builds host frames and decodes the device's answers.
@@ -47,9 +47,9 @@ signals:
 private:
     void dropBytesBeforeFrameStart(QByteArray *buffer);
     void handleAnswer(unsigned char wireCode, unsigned char deviceStatus, const QByteArray &payload);
-    void emitVerdict(const AnswerTable::Answer &answer, unsigned char value);
-    void emitVersion(const QByteArray &payload);
-    void emitSerialNumber(const QByteArray &payload);
+    void emitVerdict(const CommandTable::Command &row, unsigned char value);
+    QString versionText(const QByteArray &payload);
+    static QString serialNumberText(const QByteArray &payload);
     // Logs the message followed by the buffer's hexadecimal text.
     void logBuffer(QLatin1String message, const QByteArray &buffer);
 

@@ -3,13 +3,14 @@
 #include "command.h"
 #include "commandtable.h"
 #include "devicecommand.h"
+#include "logtag.h"
 
 #include <QDebug>
 #include <QTimer>
 
 namespace {
-const QString logTag = QStringLiteral("CommandHandler          - ");
-const QString wideLogTag = QStringLiteral("CommandHandler              - ");
+const QString tag = logTag("CommandHandler");
+const QString wideTag = logTag("CommandHandler", 28);
 constexpr int responseTimeoutMs = 3000;
 
 void log(const QString &line)
@@ -17,31 +18,35 @@ void log(const QString &line)
     qDebug().noquote() << line;
 }
 
-// What errorHandler sends again for the command in flight.
-struct Resend
+// The frame errorHandler sends again: a command and its AckType.
+struct Retry
 {
-    enum Kind { Same, None, Unknown } kind;
     int command;
     int ackType;
 };
 
-Resend resendFor(int lastCommand, int errorType)
+// The rule of the command's row for this error; null for a command that is never sent.
+const CommandTable::Resend *resendRuleFor(int command, int errorType)
 {
-    const CommandTable::Command *row = CommandTable::find(lastCommand);
-    if (!row)
-        return {Resend::Unknown, lastCommand, ACK_NONE};
-    switch (row->resend) {
-    case CommandTable::Resend::Same:
-        return {Resend::Same, lastCommand, ACK_NONE};
+    const CommandTable::Command *row = CommandTable::find(command);
+    if (!row || !row->isSent())
+        return nullptr;
+    const bool lost = errorType == ERROR_RESPONSE_TIMEOUT || errorType == ERROR_NOK_RECEIVED;
+    return lost ? &row->sending.afterLoss : &row->sending.afterDamage;
+}
+
+Retry retryOf(CommandTable::Resend rule, int lastCommand)
+{
+    switch (rule) {
+    case CommandTable::Resend::Reject:
+        return {lastCommand, ACK_NOK};
+    case CommandTable::Resend::RestartExtraction:
+        return {COMMAND_EXTRACT_VENTILATIONS, ACK_NONE};
     case CommandTable::Resend::None:
-        return {Resend::None, lastCommand, ACK_NONE};
-    case CommandTable::Resend::PacketVerdict:
-        // A lost packet or a refusal restarts the extraction; a damaged packet is rejected.
-        if (errorType == ERROR_RESPONSE_TIMEOUT || errorType == ERROR_NOK_RECEIVED)
-            return {Resend::Same, COMMAND_EXTRACT_VENTILATIONS, ACK_NONE};
-        return {Resend::Same, lastCommand, ACK_NOK};
+    case CommandTable::Resend::Same:
+        break;
     }
-    return {Resend::Unknown, lastCommand, ACK_NONE};
+    return {lastCommand, ACK_NONE};
 }
 } // namespace
 
@@ -63,7 +68,7 @@ void CommandHandler::init(SerialPortCommand *codec)
 
 void CommandHandler::handleSendCommand(int command, const QByteArray &parameter, int ackType)
 {
-    log(logTag + QStringLiteral("handleSendCommand"));
+    log(tag + QStringLiteral("handleSendCommand"));
     responseTimer->start();
     retries = 1;
     codec->sendCommand(command, parameter, ackType);
@@ -76,7 +81,7 @@ void CommandHandler::handleCommandReceived()
     if (responseTimer->isActive())
         responseTimer->stop();
     else
-        log(logTag + QStringLiteral("handleCommandReceived, there is no timer to reset"));
+        log(tag + QStringLiteral("handleCommandReceived, there is no timer to reset"));
 }
 
 void CommandHandler::handleCommunicationWasSuccesful()
@@ -91,19 +96,20 @@ void CommandHandler::timeout()
 
 void CommandHandler::errorHandler(int errorType)
 {
-    const Resend resend = resendFor(lastCommand, errorType);
-    if (resend.kind == Resend::Unknown) {
-        log(wideLogTag + QStringLiteral("unkown command code : ") + QString::number(lastCommand));
+    const CommandTable::Resend *rule = resendRuleFor(lastCommand, errorType);
+    if (!rule) {
+        log(wideTag + QStringLiteral("unkown command code : ") + QString::number(lastCommand));
         return;
     }
-    if (resend.kind == Resend::None)
+    if (*rule == CommandTable::Resend::None)
         retries = 0;
 
-    log(wideLogTag + QStringLiteral("errorHandler - code: ") + QString::number(errorType));
+    log(wideTag + QStringLiteral("errorHandler - code: ") + QString::number(errorType));
     responseTimer->stop();
 
     if (retries > 0) {
-        codec->sendCommand(resend.command, lastParameter, resend.ackType);
+        const Retry retry = retryOf(*rule, lastCommand);
+        codec->sendCommand(retry.command, lastParameter, retry.ackType);
         responseTimer->start();
         --retries;
         return;
@@ -111,19 +117,19 @@ void CommandHandler::errorHandler(int errorType)
 
     switch (errorType) {
     case ERROR_RESPONSE_TIMEOUT:
-        log(logTag + QStringLiteral("timeoutHandler : device did not respond"));
+        log(tag + QStringLiteral("timeoutHandler : device did not respond"));
         responseTimer->stop();
         emit deviceDidNotRespond(lastCommand);
         break;
     case ERROR_BAD_CRC:
     case ERROR_CORRUPTED_BUFFER:
     case ERROR_NOK_RECEIVED:
-        log(logTag + QStringLiteral("errorHandler : communication failed"));
+        log(tag + QStringLiteral("errorHandler : communication failed"));
         responseTimer->stop();
         emit communicationWithDeviceFailedToManyTimes(lastCommand);
         break;
     default:
-        log(wideLogTag + QStringLiteral("errorHandler - unkown error code : ") + QString::number(errorType));
+        log(wideTag + QStringLiteral("errorHandler - unkown error code : ") + QString::number(errorType));
         break;
     }
     --retries;

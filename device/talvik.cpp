@@ -5,16 +5,19 @@
 #include "commandtable.h"
 #include "devicecommand.h"
 #include "serialportcommunication.h"
+#include "talviklog.h"
+#include "wireprotocol.h"
 
 #include <QDebug>
 #include <QTimer>
 
+using TalvikLog::log;
+
 namespace {
-const QString logTag = QStringLiteral("Talvik                  - ");
-const QString queueLogTag = QStringLiteral("CommandBuffer           - ");
-constexpr int baudRate = 115200;
+const QString queueLogTag = logTag("CommandBuffer");
+constexpr int baudRate = WireProtocol::baudRate;
 constexpr int extractionTimeoutMs = 30000;
-constexpr int firmwarePacketSize = 2048;
+constexpr int firmwarePacketSize = WireProtocol::firmwarePacketSize;
 constexpr int signatureEraseTimeoutMs = 60000;
 // Beyond the response timer's resend and failure (about 6 s) of an unanswered exit.
 constexpr int exitAnswerTimeoutMs = 10000;
@@ -26,11 +29,6 @@ QTimer *singleShotTimer(QObject *parent, const char *name, int intervalMs)
     timer->setInterval(intervalMs);
     timer->setSingleShot(true);
     return timer;
-}
-
-void log(const QString &message)
-{
-    qDebug().noquote() << logTag + message;
 }
 
 } // namespace
@@ -122,41 +120,38 @@ int Talvik::getNumberOfTasks() const
 
 void Talvik::queueRequest(int command)
 {
+    if (isClosed())
+        return;
     const CommandTable::Command *row = CommandTable::find(command);
-    if (row && row->logWord)
-        log(QStringLiteral("->SEND ") + QLatin1String(row->logWord));
+    if (row && row->sending.logWord)
+        log(QStringLiteral("->SEND ") + QLatin1String(row->sending.logWord));
     commandBuffer.append(command);
     emit askToDequeue();
 }
 
 void Talvik::getVersion()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_VERSION);
+    queueRequest(COMMAND_VERSION);
 }
 
 void Talvik::ping()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_PING);
+    queueRequest(COMMAND_PING);
 }
 
 void Talvik::getSerialNumber()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_SERIAL_NUMBER);
+    queueRequest(COMMAND_SERIAL_NUMBER);
 }
 
 void Talvik::getBootVersion()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_BOOT_VERSION);
+    queueRequest(COMMAND_BOOT_VERSION);
 }
 
 void Talvik::syncTime()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_SYNC_TIME);
+    queueRequest(COMMAND_SYNC_TIME);
 }
 
 void Talvik::eraseVentilationsOnDevice()
@@ -209,46 +204,39 @@ void Talvik::endAwaitedDownload()
 
 void Talvik::updateRequest()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_UPDATE_REQUEST);
+    queueRequest(COMMAND_UPDATE_REQUEST);
 }
 
 void Talvik::updateHash()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_UPDATE_HASH);
+    queueRequest(COMMAND_UPDATE_HASH);
 }
 
 void Talvik::updateSignature()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_UPDATE_SIGNATURE);
+    queueRequest(COMMAND_UPDATE_SIGNATURE);
 }
 
 void Talvik::updateFirmware()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_UPDATE_FIRMWARE);
+    queueRequest(COMMAND_UPDATE_FIRMWARE);
 }
 
 void Talvik::updateExit()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_UPDATE_EXIT);
+    queueRequest(COMMAND_UPDATE_EXIT);
 }
 
 // The mode is reported as sent once the device has answered (handleModeAnswer); a request
 // that fails or is dropped is reported as a failed operation instead.
 void Talvik::sendDiagnosticOn()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_DIAGNOSTIC_ON);
+    queueRequest(COMMAND_DIAGNOSTIC_ON);
 }
 
 void Talvik::sendDiagnosticOff()
 {
-    if (!isClosed())
-        queueRequest(COMMAND_DIAGNOSTIC_OFF);
+    queueRequest(COMMAND_DIAGNOSTIC_OFF);
 }
 
 void Talvik::handleDataReceived(const QByteArray &data)
@@ -263,22 +251,23 @@ void Talvik::commandBufferDequeue()
         return;
     const int command = commandBuffer.first();
     const CommandTable::Command *row = CommandTable::find(command);
-    if (!row || !row->stateRequest) {
+    if (!row || !row->sending.stateRequest) {
         commandBuffer.removeFirst();
         return;
     }
-    if (!(stateMachine->*row->stateRequest)()) {
+    const CommandTable::Sending &sending = row->sending;
+    if (!(stateMachine->*sending.stateRequest)()) {
         qDebug().noquote() << queueLogTag + QStringLiteral("StateMachine not ready, wait for next dequeue");
         return;
     }
     commandBuffer.removeFirst();
 
-    if (command == COMMAND_EXTRACT_VENTILATIONS)
+    if (sending.leaving == CommandTable::Leaving::StartDownload)
         startDownload();
-    if (isModeCommand(command))
+    if (sending.leaving == CommandTable::Leaving::AwaitModeAnswer)
         modeAnswerAwaited = command;
-    const QByteArray parameter = requestParameter(row->parameter);
-    if (command == COMMAND_UPDATE_EXIT)
+    const QByteArray parameter = requestParameter(sending.parameter);
+    if (sending.leaving == CommandTable::Leaving::AwaitExitAnswer)
         exitAnswerTimer->start();
     commandHandler->handleSendCommand(command, parameter, ACK_NONE);
 }
@@ -324,21 +313,10 @@ int Talvik::nextFirmwarePacketSize() const
     return int(qBound(qsizetype(0), firmware.size() - firmwareOffset, qsizetype(firmwarePacketSize)));
 }
 
-bool Talvik::isUpdateCommand(int command)
+bool Talvik::belongsTo(int command, CommandTable::Dialogue dialogue)
 {
     const CommandTable::Command *row = CommandTable::find(command);
-    return row && row->update;
-}
-
-bool Talvik::isDownloadCommand(int command)
-{
-    return command == COMMAND_EXTRACT_VENTILATIONS || command == COMMAND_EXTRACT_PACKET_ACK ||
-           command == COMMAND_ERASE_DATA;
-}
-
-bool Talvik::isModeCommand(int command)
-{
-    return command == COMMAND_DIAGNOSTIC_ON || command == COMMAND_DIAGNOSTIC_OFF;
+    return row && row->sending.dialogue == dialogue;
 }
 
 bool Talvik::isClosed() const
@@ -359,14 +337,14 @@ void Talvik::communicationFailed(int command)
         });
         return;
     }
-    if (isDownloadCommand(command)) {
+    if (belongsTo(command, CommandTable::Dialogue::Download)) {
         // The download ends with this failure: its timer must not report it again.
         extractionTimer->stop();
         endAwaitedDownload();
     }
-    if (isModeCommand(command))
+    if (belongsTo(command, CommandTable::Dialogue::Mode))
         modeAnswerAwaited = 0;
-    if (isUpdateCommand(command))
+    if (belongsTo(command, CommandTable::Dialogue::Update))
         reportUpdateFailed();
     else
         emit talvikCommunicationFailed();
@@ -376,7 +354,7 @@ void Talvik::communicationFailed(int command)
 void Talvik::handleDeviceDidNotRespond(int command)
 {
     log(QStringLiteral("handleDeviceDidNotRespond"));
-    if (isUpdateCommand(command))
+    if (belongsTo(command, CommandTable::Dialogue::Update))
         reportUpdateFailed();
     stateMachine->setDiscovering();
     handleReinit();
@@ -393,8 +371,8 @@ void Talvik::handleReinit()
     bool updateDropped = false;
     bool modeDropped = modeAnswerAwaited != 0;
     for (int command : std::as_const(commandBuffer)) {
-        updateDropped = updateDropped || isUpdateCommand(command);
-        modeDropped = modeDropped || isModeCommand(command);
+        updateDropped = updateDropped || belongsTo(command, CommandTable::Dialogue::Update);
+        modeDropped = modeDropped || belongsTo(command, CommandTable::Dialogue::Mode);
     }
     commandBuffer.clear();
     endAwaitedDownload();

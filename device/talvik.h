@@ -11,8 +11,6 @@
 #include <QObject>
 #include <QString>
 
-#include <cstddef>
-
 class QTimer;
 
 // The device driver: request queue, discovery, re-connection and the dialogues with the device.
@@ -82,33 +80,20 @@ private:
     void commandBufferDequeue();
     void handleExctractionDidNotRespond();
 
-    // How a decoded answer is taken: the supervisor is told (stop: the response timer stops,
-    // reset: the retry budget is full again), then the answer's own step runs.
-    template <typename Argument>
-    struct AnswerRule
-    {
-        int command;
-        bool stop;
-        bool reset;
-        void (Talvik::*then)(Argument);
-    };
-    template <typename Argument, std::size_t Count>
-    void takeAnswer(const AnswerRule<Argument> (&rules)[Count], int command, Argument argument);
-
-    // The answers of the device dialogues (talvik_dialogues.cpp).
-    void handlePingAnswer(const QByteArray *);
-    void handleDataPacket(const QByteArray *);
-    void handleExtractionAccepted(const QByteArray *);
+    // Answers are taken by their command's row (talvik_dialogues.cpp).
+    void takeAnswer(int command, bool withText, const QByteArray *dump, const QString &text);
+    bool answerAccepted(CommandTable::Then step, const QString &text) const;
+    void runAnswerStep(CommandTable::Then step, bool accepted, const QByteArray *dump, const QString &text);
+    void handlePingAnswer();
+    void handleDataPacket();
+    void handleExtractionAccepted();
     void handleExtractionEnd(const QByteArray *dump);
-    void handleExchangeEnd(const QByteArray *);
-    void handleModeAnswer(const QByteArray *);
-    void handleUpdateRequestAnswer(const QByteArray *);
-    void handleUpdateHashAnswer(const QByteArray *);
+    void handleModeAnswer();
     void handleVersionAnswer(const QString &version);
     void handleSerialNumberAnswer(const QString &serialNumber);
-    void handleBootVersionAnswer(const QString &);
     void handleEraseAnswer(const QString &answer);
 
+    // Queues the request unless the driver is closed.
     void queueRequest(int command);
     void startDownload();
     QByteArray requestParameter(CommandTable::Parameter source) const;
@@ -117,8 +102,8 @@ private:
 
     // The update dialogue's answers and outcome (talvik_update.cpp).
     void handleSignatureAnswer(const QString &answer);
-    void handleFirmwarePacketAnswer(const QString &answer);
-    void handleExitAnswer(const QString &answer);
+    void handleFirmwarePacketValidated();
+    void handleExitAnswer(bool updated);
     void handleSignatureEraseDidNotArrive();
     void handleExitDidNotRespond();
     bool updateAnswerAwaited() const;
@@ -131,9 +116,7 @@ private:
     void endAwaitedDownload();
 
     bool isClosed() const;
-    static bool isUpdateCommand(int command);
-    static bool isDownloadCommand(int command);
-    static bool isModeCommand(int command);
+    static bool belongsTo(int command, CommandTable::Dialogue dialogue);
 
     QString deviceVersion;
     SerialPortCommand *codec;

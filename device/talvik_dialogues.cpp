@@ -4,75 +4,121 @@
 #include "command.h"
 #include "command_handler.h"
 #include "devicecommand.h"
+#include "talviklog.h"
 
 #include <QDebug>
 #include <QTimer>
 
-namespace {
-const QString logTag = QStringLiteral("Talvik                  - ");
+using TalvikLog::log;
 
-void log(const QString &message)
+namespace {
+bool when(CommandTable::When when, bool accepted)
 {
-    qDebug().noquote() << logTag + message;
+    return when == CommandTable::When::Always || (when == CommandTable::When::Accepted && accepted);
 }
 } // namespace
-
-template <typename Argument, std::size_t Count>
-void Talvik::takeAnswer(const AnswerRule<Argument> (&rules)[Count], int command, Argument argument)
-{
-    for (const AnswerRule<Argument> &rule : rules) {
-        if (rule.command != command)
-            continue;
-        if (rule.stop)
-            commandHandler->handleCommandReceived();
-        if (rule.reset)
-            commandHandler->handleCommunicationWasSuccesful();
-        (this->*rule.then)(argument);
-        return;
-    }
-}
 
 void Talvik::handleCommandReceived(int command, const QByteArray *parameter)
 {
     log(QStringLiteral("handleCommandReceived command: ") + QString::number(command));
-    static const AnswerRule<const QByteArray *> rules[] = {
-        // clang-format off
-        // answer                          stop   reset  then
-        {COMMAND_PING,                     true,  true,  &Talvik::handlePingAnswer},
-        {COMMAND_EXTRACT_VENTILATIONS,     true,  true,  &Talvik::handleDataPacket},
-        {COMMAND_EXTRACT_VENTILATIONS_ACK, true,  true,  &Talvik::handleExtractionAccepted},
-        // Stopped and reset once the end is known to be awaited.
-        {COMMAND_EXTRACT_VENTILATIONS_END, false, false, &Talvik::handleExtractionEnd},
-        {COMMAND_SYNC_TIME,                true,  true,  &Talvik::handleExchangeEnd},
-        {COMMAND_UPDATE_REQUEST,           true,  true,  &Talvik::handleUpdateRequestAnswer},
-        {COMMAND_UPDATE_HASH,              true,  true,  &Talvik::handleUpdateHashAnswer},
-        {COMMAND_DIAGNOSTIC_ON,            true,  true,  &Talvik::handleModeAnswer},
-        {COMMAND_DIAGNOSTIC_OFF,           true,  true,  &Talvik::handleModeAnswer},
-        // clang-format on
-    };
-    takeAnswer(rules, command, parameter);
+    takeAnswer(command, false, parameter, QString());
 }
 
 void Talvik::handleCommandReceivedStr(int command, QString parameter)
 {
     log(QStringLiteral("handleCommandReceivedStr command: ") + QString::number(command));
-    static const AnswerRule<const QString &> rules[] = {
-        // clang-format off
-        // answer                  stop   reset  then
-        {COMMAND_VERSION,          true,  false, &Talvik::handleVersionAnswer},
-        {COMMAND_SERIAL_NUMBER,    true,  false, &Talvik::handleSerialNumberAnswer},
-        {COMMAND_BOOT_VERSION,     true,  false, &Talvik::handleBootVersionAnswer},
-        {COMMAND_ERASE_DATA,       true,  true,  &Talvik::handleEraseAnswer},
-        {COMMAND_UPDATE_SIGNATURE, true,  true,  &Talvik::handleSignatureAnswer},
-        // Anything but "validated" leaves the response timer running: the packet is sent again.
-        {COMMAND_UPDATE_FIRMWARE,  false, false, &Talvik::handleFirmwarePacketAnswer},
-        {COMMAND_UPDATE_EXIT,      true,  false, &Talvik::handleExitAnswer},
-        // clang-format on
-    };
-    takeAnswer<const QString &>(rules, command, parameter);
+    takeAnswer(command, true, nullptr, parameter);
 }
 
-void Talvik::handlePingAnswer(const QByteArray *)
+// The answer's row tells the supervisor (stop, reset) and names the driver's step.
+void Talvik::takeAnswer(int command, bool withText, const QByteArray *dump, const QString &text)
+{
+    const CommandTable::Command *row = CommandTable::find(command);
+    if (!row || row->answerHasText() != withText)
+        return;
+    const CommandTable::Answer &answer = row->answer;
+    const bool accepted = answerAccepted(answer.then, text);
+    if (when(answer.stop, accepted))
+        commandHandler->handleCommandReceived();
+    if (when(answer.reset, accepted))
+        commandHandler->handleCommunicationWasSuccesful();
+    runAnswerStep(answer.then, accepted, dump, text);
+}
+
+bool Talvik::answerAccepted(CommandTable::Then step, const QString &text) const
+{
+    switch (step) {
+    case CommandTable::Then::ExtractionEnd:
+        return dumpAwaited;
+    case CommandTable::Then::FirmwarePacketAnswered:
+        return text == QLatin1String("validated");
+    case CommandTable::Then::ExitAnswered:
+        return exitAnswerTimer->isActive() && text == QLatin1String("updated");
+    default:
+        return true;
+    }
+}
+
+void Talvik::runAnswerStep(CommandTable::Then step, bool accepted, const QByteArray *dump,
+                           const QString &text)
+{
+    using Then = CommandTable::Then;
+    switch (step) {
+    case Then::Nothing:
+        break;
+    case Then::PingAnswered:
+        handlePingAnswer();
+        break;
+    case Then::DataPacket:
+        handleDataPacket();
+        break;
+    case Then::ExtractionAccepted:
+        handleExtractionAccepted();
+        break;
+    case Then::ExtractionEnd:
+        if (accepted)
+            handleExtractionEnd(dump);
+        else // one extraction request gives at most one dump
+            log(QStringLiteral("handleCommandReceived end of extraction ignored: no download awaits it"));
+        break;
+    case Then::ExchangeEnd:
+        stateMachine->setIdle();
+        break;
+    case Then::ModeAnswered:
+        handleModeAnswer();
+        break;
+    case Then::UpdateRequestAnswered:
+        updateHash();
+        break;
+    case Then::UpdateHashAnswered:
+        updateSignature();
+        break;
+    case Then::VersionAnswered:
+        handleVersionAnswer(text);
+        break;
+    case Then::SerialNumberAnswered:
+        handleSerialNumberAnswer(text);
+        break;
+    case Then::BootVersionAnswered:
+        stateMachine->setIdle();
+        break;
+    case Then::EraseAnswered:
+        handleEraseAnswer(text);
+        break;
+    case Then::SignatureAnswered:
+        handleSignatureAnswer(text);
+        break;
+    case Then::FirmwarePacketAnswered:
+        if (accepted)
+            handleFirmwarePacketValidated();
+        break;
+    case Then::ExitAnswered:
+        handleExitAnswer(accepted);
+        break;
+    }
+}
+
+void Talvik::handlePingAnswer()
 {
     if (stateMachine->getState() == StateMachine::Discovering)
         emit deviceDiscovered();
@@ -80,13 +126,13 @@ void Talvik::handlePingAnswer(const QByteArray *)
 }
 
 // One data packet; the codec has already added it to the dump.
-void Talvik::handleDataPacket(const QByteArray *)
+void Talvik::handleDataPacket()
 {
     if (stateMachine->getState() == StateMachine::ExtractingVentilations)
         commandHandler->handleSendCommand(COMMAND_EXTRACT_PACKET_ACK, QByteArray(), ACK_OK);
 }
 
-void Talvik::handleExtractionAccepted(const QByteArray *)
+void Talvik::handleExtractionAccepted()
 {
     if (stateMachine->getState() == StateMachine::AskingToExtractVentilations)
         stateMachine->getExtractVentilations();
@@ -94,25 +140,13 @@ void Talvik::handleExtractionAccepted(const QByteArray *)
 
 void Talvik::handleExtractionEnd(const QByteArray *dump)
 {
-    if (!dumpAwaited) {
-        // One extraction request gives at most one dump.
-        log(QStringLiteral("handleCommandReceived end of extraction ignored: no download awaits it"));
-        return;
-    }
-    commandHandler->handleCommandReceived();
-    commandHandler->handleCommunicationWasSuccesful();
     endAwaitedDownload();
     stateMachine->setIdle();
     emit ventilationsExtracted(dump);
 }
 
-void Talvik::handleExchangeEnd(const QByteArray *)
-{
-    stateMachine->setIdle();
-}
-
 // The device has taken the mode request: only now is the mode reported as sent.
-void Talvik::handleModeAnswer(const QByteArray *)
+void Talvik::handleModeAnswer()
 {
     const int request = modeAnswerAwaited;
     modeAnswerAwaited = 0;
@@ -121,16 +155,6 @@ void Talvik::handleModeAnswer(const QByteArray *)
         emit enablingDiagnosticModeSent();
     else if (request == COMMAND_DIAGNOSTIC_OFF)
         emit disablingDiagnosticModeSent();
-}
-
-void Talvik::handleUpdateRequestAnswer(const QByteArray *)
-{
-    updateHash();
-}
-
-void Talvik::handleUpdateHashAnswer(const QByteArray *)
-{
-    updateSignature();
 }
 
 void Talvik::handleVersionAnswer(const QString &version)
@@ -145,15 +169,10 @@ void Talvik::handleSerialNumberAnswer(const QString &serialNumber)
     stateMachine->setIdle();
     {
         QDebug line = qDebug().noquote().nospace();
-        line << logTag << "handleCommandReceivedStr serial number: ";
+        line << TalvikLog::tag << "handleCommandReceivedStr serial number: ";
         line.quote() << serialNumber;
     } // written here, before the receivers log
     emit receivedDeviceSerialNumber(serialNumber);
-}
-
-void Talvik::handleBootVersionAnswer(const QString &)
-{
-    stateMachine->setIdle();
 }
 
 void Talvik::handleEraseAnswer(const QString &answer)

@@ -4,21 +4,18 @@
 #include "command_handler.h"
 #include "firmwarefiles.h"
 #include "localfilename.h"
+#include "talviklog.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QTimer>
 
-namespace {
-const QString logTag = QStringLiteral("Talvik                  - ");
-// A few lines of the update pad the tag one column less.
-const QString narrowLogTag = QStringLiteral("Talvik                 - ");
-const QString packageLogTag = QStringLiteral("Brindock                - ");
+using TalvikLog::log;
 
-void log(const QString &message)
-{
-    qDebug().noquote() << logTag + message;
-}
+namespace {
+// A few lines of the update pad the tag one column less.
+const QString narrowLogTag = logTag("Talvik", 23);
+const QString packageLogTag = logTag("Brindock");
 
 void logNarrow(const QString &message)
 {
@@ -109,12 +106,8 @@ void Talvik::handleSignatureAnswer(const QString &answer)
     }
 }
 
-void Talvik::handleFirmwarePacketAnswer(const QString &answer)
+void Talvik::handleFirmwarePacketValidated()
 {
-    if (answer != QLatin1String("validated"))
-        return;
-    commandHandler->handleCommandReceived();
-    commandHandler->handleCommunicationWasSuccesful();
     firmwareOffset += nextFirmwarePacketSize();
     logNarrow(QStringLiteral("handleCommandReceivedStr firmware packet ") + QString::number(firmwareOffset) +
               QStringLiteral(" sent"));
@@ -128,19 +121,17 @@ void Talvik::handleFirmwarePacketAnswer(const QString &answer)
         updateExit();
 }
 
-void Talvik::handleExitAnswer(const QString &answer)
+void Talvik::handleExitAnswer(bool updated)
 {
     if (!exitAnswerTimer->isActive()) {
         // The update has already been reported; one outcome per update.
         log(QStringLiteral("handleCommandReceivedStr exit answer ignored: no update exit awaits it"));
         return;
     }
-    if (answer == QLatin1String("updated")) {
-        commandHandler->handleCommunicationWasSuccesful();
+    if (updated)
         reportUpdateSuccesful();
-    } else {
+    else
         reportUpdateFailed();
-    }
     stateMachine->setIdle();
 }
 

@@ -18,6 +18,14 @@ Item {
     // over every row.
     property var initialRows: []
     property var shownIds: []
+    // The rows of a refresh come one signal each after cleanVentilationsDisplay; they wait here
+    // and reach both models in one call once the refresh has sent them (updateDatesList), before
+    // anything here reads the models, or at the latest when the event loop runs again.
+    property var pendingRows: []
+    property bool collectingRows: false
+    // False while no row of the shown list can be checked: rows enter it unchecked, and only a
+    // select-all or a change of a row (its box) may check one.
+    property bool rowsMaybeSelected: false
     readonly property int rowHeight: 60
 
     signal asktoUpdateLength(var length, var ventilationsPerPage)
@@ -36,11 +44,31 @@ Item {
             "ventilationIsDiagnostic": ventilationIsDiagnostic,
             "ventilationId": ventilationId
         }
-        shownList.append(shownRowOf(row))
+        if (collectingRows) {
+            pendingRows.push(row)
+        } else {
+            shownList.append(shownRowOf(row))
+            initialList.append(row)
+        }
         shownIds.push(ventilationId)
-        initialList.append(row)
         initialRows.push(row)
-        asktoUpdateLength(shownList.count, ventilationsPerPage)
+        asktoUpdateLength(shownIds.length, ventilationsPerPage)
+    }
+
+    function appendPendingRows() {
+        if (pendingRows.length === 0)
+            return
+        const rows = pendingRows
+        pendingRows = []
+        shownList.append(rows.map(shownRowOf))
+        initialList.append(rows)
+        // What the length notices of these rows asked for.
+        showPage(1)
+    }
+
+    function stopCollectingRows() {
+        appendPendingRows()
+        collectingRows = false
     }
 
     function deleteAllVentilations() {
@@ -48,6 +76,10 @@ Item {
         shownIds = []
         initialList.clear()
         initialRows = []
+        pendingRows = []
+        collectingRows = true
+        rowsMaybeSelected = false
+        Qt.callLater(stopCollectingRows)
         // No row is left to be selected.
         listHeader.uncheckSelectAll()
     }
@@ -70,6 +102,7 @@ Item {
 
     // initialRows follows initialList; a list changed past this file is read again whole.
     function rowsOfInitialList() {
+        appendPendingRows()
         if (initialRows.length !== initialList.count) {
             const rows = []
             for (let i = 0; i < initialList.count; ++i)
@@ -95,6 +128,7 @@ Item {
 
     // The ids of the shown rows, in order; read again when the list changed past this file.
     function idsOfShownList() {
+        appendPendingRows()
         if (shownIds.length !== shownList.count) {
             const ids = []
             for (let i = 0; i < shownList.count; ++i)
@@ -119,6 +153,7 @@ Item {
 
     // The rows that pass are appended in one call, after the loop has written its lines.
     function reloadVentilationsWithFilters() {
+        appendPendingRows()
         shownList.clear()
         shownIds = []
         listHeader.uncheckSelectAll()
@@ -139,6 +174,7 @@ Item {
         }
         shownList.append(shown)
         shownIds = ids
+        rowsMaybeSelected = false
     }
 
     function filterByDate(date) {
@@ -172,6 +208,7 @@ Item {
     }
 
     function selectAllVentilations() {
+        rowsMaybeSelected = true
         const ids = idsOfShownList()
         for (let i = 0; i < ids.length; ++i) {
             shownList.setProperty(i, "ventilationIsSelected", true)
@@ -180,13 +217,18 @@ Item {
     }
 
     function deselectAllVentilations() {
+        appendPendingRows()
         dokManager.resetSelectedVentilations()
+        if (!rowsMaybeSelected)
+            return
         for (let i = 0; i < shownList.count; ++i)
             shownList.setProperty(i, "ventilationIsSelected", false)
+        rowsMaybeSelected = false
     }
 
     // At least one row per page, whatever the window's height.
     function updateVentilationsPerPage() {
+        appendPendingRows()
         ventilationsPerPage = Math.max(1, Math.floor((window.height * 0.7 - rowHeight) / rowHeight))
         asktoUpdateLength(shownList.count, ventilationsPerPage)
     }
@@ -217,6 +259,17 @@ Item {
         }
         function onCleanVentilationsDisplay() {
             ventilationList.deleteAllVentilations()
+        }
+        function onUpdateDatesList() {
+            ventilationList.stopCollectingRows()
+        }
+    }
+
+    Connections {
+        target: shownList
+        enabled: !ventilationList.rowsMaybeSelected
+        function onDataChanged() {
+            ventilationList.rowsMaybeSelected = true
         }
     }
 

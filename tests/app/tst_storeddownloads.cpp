@@ -56,6 +56,7 @@ private slots:
     void requestsStoreOnce();
     void strayByteStoresOnce_data();
     void strayByteStoresOnce();
+    void eraseConfirmedAfterTheTimer();
 
 private:
     void startProgram();
@@ -253,6 +254,29 @@ void TestStoredDownloads::strayByteStoresOnce()
     QCOMPARE(device->pendingFaults(fault), 0);
     QVERIFY(
         log->contains("SerialPortCommand       - decodeCommand - Bytes before the frame start dropped: 00"));
+}
+
+// The erase is confirmed after the download's timer ran out: the failure comes first and the
+// end after it, once each, with the memory stored once and erased.
+void TestStoredDownloads::eraseConfirmedAfterTheTimer()
+{
+    device->setEraseAnswer(true, 1000);
+    auto *downloadTimer = talvik->findChild<QTimer *>("extractionTimer");
+    QVERIFY(downloadTimer);
+    connect(device, &SimulatedVelmora::commandReceived, this, [=](int code) {
+        if (code == eraseRequest)
+            downloadTimer->setInterval(100); // runs out long before "erased"
+    });
+    QSignalSpy failed(talvik, &Talvik::talvikCommunicationFailed);
+    int failuresAtEnd = -1;
+    connect(talvik, &Talvik::ventilationsExtractedEnd, this, [&] { failuresAtEnd = int(failed.count()); });
+    QSignalSpy discovered(talvik, &Talvik::deviceDiscovered);
+    startProgram();
+    QVERIFY(discovered.wait(longWait));
+    talvik->extractVentilations();
+    verifyStoredOnceAndErased();
+    QCOMPARE(failuresAtEnd, 1);
+    QCOMPARE(failed.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStoredDownloads)

@@ -6,6 +6,7 @@
 #include "ventilation.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -95,6 +96,8 @@ private slots:
     void settingsAndFavorites();
     void extractionWithRecordsAsksForErase();
     void extractionWithoutRecordsEndsTheDownload();
+    void extractionNotStoredIsNotErased_data();
+    void extractionNotStoredIsNotErased();
 
 private:
     int store(const QByteArray &dump, const QString &deviceName = "00012345");
@@ -395,6 +398,37 @@ void TestTasksManager::extractionWithoutRecordsEndsTheDownload()
     QCOMPARE(nothing.size(), 1);
     QVERIFY(log.contains(tag + "No ventilation extracted"));
     QCOMPARE(recorder.events.mid(0, 2), (QStringList{"reinit", "clean"}));
+}
+
+// Records that could not be stored stay on the device: no erase, the download ends as one that
+// found nothing.
+void TestTasksManager::extractionNotStoredIsNotErased_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("database closed") << "closed";
+    QTest::newRow("records refused") << "refused";
+}
+
+void TestTasksManager::extractionNotStoredIsNotErased()
+{
+    QFETCH(QString, failure);
+    const QByteArray dump = record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle);
+    LogCapture log;
+    if (failure == "closed") {
+        database->close();
+    } else {
+        QSqlQuery refuse;
+        QVERIFY(refuse.exec("CREATE TRIGGER refuseRecords BEFORE INSERT ON ventilations "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    QSignalSpy erasing(manager, &TasksManager::erasingVentilations);
+    QSignalSpy nothing(manager, &TasksManager::noVentilationToExtract);
+
+    manager->handleVentilationsExtracted(&dump);
+    QCOMPARE(talvik->getNumberOfTasks(), 0);
+    QCOMPARE(erasing.size(), 0);
+    QCOMPARE(nothing.size(), 1);
+    QVERIFY(log.contains(tag + "No ventilation extracted"));
 }
 
 QTEST_GUILESS_MAIN(TestTasksManager)

@@ -7,6 +7,7 @@
 #include "programsession.h"
 #include "simulatedvelmora.h"
 #include "startupenvironment.h"
+#include "talvik.h"
 #include "windowdriver.h"
 #include "wirecodes.h"
 
@@ -127,6 +128,8 @@ private slots:
     void browseTheList();
     void exportIntoAChosenFolder();
     void unplugDuringADownload();
+    void refusedDownload();
+    void eraseConfirmedLate();
     void deleteWithConfirmation();
     void firmwareUpdateFromAFolder();
     void deviceModeSwitch();
@@ -237,7 +240,7 @@ QQuickItem *TestJourneys::card(int row)
         return nullptr;
     QObject *model = view->property("model").value<QObject *>();
     QQuickItem *item = nullptr;
-    (void)QTest::qWaitFor(
+    const bool made = QTest::qWaitFor(
         [&] {
             QJSValue entry;
             if (!model ||
@@ -248,6 +251,8 @@ QQuickItem *TestJourneys::card(int row)
             return item && item->property("ventilationId").toInt() == entry.property("ventilationId").toInt();
         },
         deviceTimeoutMs);
+    if (!made)
+        QTest::qFail(qPrintable(QString("no card for row %1").arg(row)), __FILE__, __LINE__);
     return item;
 }
 
@@ -281,11 +286,12 @@ void TestJourneys::choose(const QString &comboName, const QString &entry)
 void TestJourneys::shoot(const QString &step)
 {
     // The picture shows dialogs once they have finished opening or closing.
-    (void)QTest::qWaitFor([&] {
-        const QList<QObject *> popups = openPopups(program->mainWindow());
-        return std::all_of(popups.begin(), popups.end(),
-                           [](QObject *popup) { return popup->property("opened").toBool(); });
-    });
+    QVERIFY2(QTest::qWaitFor([&] {
+                 const QList<QObject *> popups = openPopups(program->mainWindow());
+                 return std::all_of(popups.begin(), popups.end(),
+                                    [](QObject *popup) { return popup->property("opened").toBool(); });
+             }),
+             qPrintable("dialogs still opening or closing at " + step));
     const QString file =
         screenshot(program->mainWindow(), QString::fromLatin1(QTest::currentTestFunction()) + '-' + step);
     QVERIFY2(!file.isEmpty(), qPrintable(step));
@@ -608,6 +614,90 @@ void TestJourneys::unplugDuringADownload()
     QCOMPARE(countRows(databasePath, "eeproms"), 1);
     QTRY_VERIFY_WITH_TIMEOUT(device->memory().isEmpty(), deviceTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(openPopups(window).isEmpty(), deviceTimeoutMs);
+}
+
+// The device refuses the download, and its retry: one failure message; then a download works.
+void TestJourneys::refusedDownload()
+{
+    plugInDevice(3);
+    const QByteArray memory = device->memory();
+    QQuickWindow *window = startProgram();
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
+
+    // The download's timer runs a short period here, so that a second report would come soon.
+    auto *downloadTimer = program->driver().findChild<QTimer *>("extractionTimer");
+    QVERIFY(downloadTimer);
+    const int downloadPeriodMs = downloadTimer->interval();
+    const int shortPeriodMs = 300;
+    connect(device.get(), &SimulatedVelmora::commandReceived, this, [&](int code) {
+        if (code == VelmoraWire::ExtractVentilations && device->frameCount(code) == 1) {
+            downloadTimer->setInterval(shortPeriodMs);
+            device->injectFault(SimulatedFault::Refusal, 2); // this request and its retry
+        }
+    });
+    QSignalSpy failures(&program->driver(), &Talvik::talvikCommunicationFailed);
+    clickButton(window->contentItem(), "Download");
+    QVERIFY(waitForPopup("Last operation failed"));
+    QCOMPARE(popupText(openPopup(window, "Last operation failed")),
+             QStringLiteral("Last operation failed, please retry"));
+    QCOMPARE(device->frameCount(VelmoraWire::ExtractVentilations), 2);
+    shoot("refused");
+    closeMessage("Last operation failed");
+
+    // Two pings later a whole ping period (1000 ms) has passed, more than the short period
+    // started before the failure: nothing more is reported.
+    const int pings = device->frameCount(VelmoraWire::Ping);
+    QTRY_VERIFY_WITH_TIMEOUT(device->frameCount(VelmoraWire::Ping) >= pings + 2, deviceTimeoutMs);
+    QCOMPARE(failures.size(), 1);
+    QVERIFY(openPopups(window).isEmpty());
+    QCOMPARE(countRows(databasePath, "ventilations"), 0);
+    QCOMPARE(device->memory(), memory);
+
+    downloadTimer->setInterval(downloadPeriodMs);
+    download(3);
+    QCOMPARE(countRows(databasePath, "ventilations"), 3);
+    QCOMPARE(failures.size(), 1);
+}
+
+// The device confirms the erase after the download's timer ran out: the failure message goes and
+// the result stays, alone.
+void TestJourneys::eraseConfirmedLate()
+{
+    plugInDevice(3);
+    device->setEraseAnswer(true, 3000);
+    QQuickWindow *window = startProgram();
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
+
+    // The timer runs out a moment after the erase request, long before "erased".
+    auto *downloadTimer = program->driver().findChild<QTimer *>("extractionTimer");
+    QVERIFY(downloadTimer);
+    connect(device.get(), &SimulatedVelmora::commandReceived, this, [&](int code) {
+        if (code == VelmoraWire::EraseData)
+            downloadTimer->setInterval(300);
+    });
+    bool failureShown = false;
+    QSignalSpy failures(&program->driver(), &Talvik::talvikCommunicationFailed);
+    connect(&program->driver(), &Talvik::talvikCommunicationFailed, this, [&] {
+        failureShown = openPopup(window, "Last operation failed") != nullptr &&
+                       !openPopup(window, "Ventilations extracted successfully");
+    });
+    QSignalSpy erased(device.get(), &SimulatedVelmora::memoryErased);
+    clickButton(window->contentItem(), "Download");
+    QVERIFY(waitForPopup("Last operation failed", downloadTimeoutMs));
+    shoot("timer-ran-out");
+    QVERIFY(waitForPopup("Ventilations extracted successfully", downloadTimeoutMs));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY(failureShown);
+    QCOMPARE(erased.size(), 1);
+    QCOMPARE(
+        popupText(openPopup(window, "Ventilations extracted successfully")),
+        QStringLiteral("Number of ventilations extracted : 3.<br><b>You can now unplug the device.</b>"));
+    QTRY_COMPARE(openPopups(window).size(), 1);
+    shoot("result");
+    closeMessage("Ventilations extracted successfully");
+    QCOMPARE(countRows(databasePath, "ventilations"), 3);
 }
 
 // Delete with confirmation, and with Cancel.

@@ -1,10 +1,16 @@
+#include "logcapture.h"
+#include "programobjects.h"
+#include "serialportcommunication.h"
 #include "standindokmanager.h"
 #include "standintalvik.h"
-#include "talvik.h"
-#include "tasksmanager.h"
+#include "storedventilations.h"
 
 #include <QMetaMethod>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <type_traits>
 
 namespace {
 
@@ -33,6 +39,57 @@ QList<QByteArray> ownSignatures(const QMetaObject &meta)
     return signatures;
 }
 
+// The controller's signals as a screen sees them, in order, by short names.
+template <class Controller>
+void recordSignals(Controller *controller, const QObject *context, QStringList &events)
+{
+    const auto note = [&events](const char *name) { return [&events, name] { events.append(name); }; };
+    QObject::connect(controller, &Controller::updateReinitFilters, context, note("reinit"));
+    QObject::connect(controller, &Controller::cleanVentilationsDisplay, context, note("clean"));
+    QObject::connect(controller, &Controller::addVentilationToQMLTree, context, note("row"));
+    QObject::connect(controller, &Controller::updateDatesList, context, note("dates"));
+    QObject::connect(controller, &Controller::updateDevicesList, context, note("devices"));
+    QObject::connect(controller, &Controller::erasingVentilations, context, note("erasing"));
+    QObject::connect(controller, &Controller::noVentilationToExtract, context, note("nothing"));
+    QObject::connect(controller, &Controller::olderVersion, context, note("older"));
+    QObject::connect(controller, &Controller::badFirmwareFolder, context, note("badFolder"));
+}
+
+// One call a screen makes, as "slot [id]"; its result as text, "" for none. "exportFails" is an
+// export that cannot write: into a folder that is gone for the controller, by the result set
+// beforehand for the stand-in.
+template <class Controller>
+QString perform(Controller *controller, const QString &call, const QString &folderUrl, const QString &goneUrl)
+{
+    const QString name = call.section(' ', 0, 0);
+    const int id = call.section(' ', 1, 1).toInt();
+    const auto text = [](bool result) { return QVariant(result).toString(); };
+    if (name == "add")
+        controller->addVentilationId(id);
+    else if (name == "remove")
+        controller->removeVentilationId(id);
+    else if (name == "reset")
+        controller->resetSelectedVentilations();
+    else if (name == "delete")
+        return text(controller->deleteVentilation());
+    else if (name == "export")
+        return text(controller->exportVentilation(folderUrl));
+    else if (name == "favorite")
+        return text(controller->updateFavorite(id, true));
+    else if (name == "autoExtract")
+        return text(controller->setAutoExtract(true));
+    else if (name == "exportFails") {
+        if constexpr (std::is_same_v<Controller, StandInDokManager>) {
+            controller->setReturnValue("exportVentilation", false);
+            return text(controller->exportVentilation(folderUrl));
+        } else {
+            return text(controller->exportVentilation(goneUrl));
+        }
+    } else
+        qFatal("unknown call %s", qPrintable(call));
+    return QString();
+}
+
 } // namespace
 
 class TestStandIns : public QObject
@@ -44,6 +101,12 @@ private slots:
     void sameShapeAsTheRealClass();
     void coversTheQmlInterface_data();
     void coversTheQmlInterface();
+    void behavesAsTheController_data();
+    void behavesAsTheController();
+
+private:
+    template <class Controller>
+    void check(Controller *controller, const QString &folderUrl, const QString &goneUrl);
 };
 
 void TestStandIns::sameShapeAsTheRealClass_data()
@@ -128,6 +191,90 @@ void TestStandIns::coversTheQmlInterface()
     std::sort(own.begin(), own.end());
     std::sort(signatures.begin(), signatures.end());
     QCOMPARE(own, signatures);
+}
+
+// What the screens rely on: the signals each call emits and what the selection holds after it.
+// The controller runs on a database holding the ventilations 1 and 2; every case runs against it
+// and against the stand-in.
+void TestStandIns::behavesAsTheController_data()
+{
+    QTest::addColumn<bool>("real");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("selected");
+
+    struct Case
+    {
+        const char *name;
+        QStringList calls;
+        QStringList results;
+        QStringList events;
+        int selected;
+    };
+    const QStringList refresh = {"reinit", "clean", "dates", "devices"};
+    const QList<Case> cases = {
+        {"an id added twice is held once", {"add 1", "add 1"}, {"", ""}, {}, 1},
+        {"two ids", {"add 1", "add 2"}, {"", ""}, {}, 2},
+        {"removing an id", {"add 1", "add 2", "remove 1"}, {"", "", ""}, {}, 1},
+        {"removing an absent id", {"add 1", "remove 2"}, {"", ""}, {}, 1},
+        {"reset", {"add 1", "add 2", "reset"}, {"", "", ""}, {}, 0},
+        {"delete without selection", {"delete"}, {"true"}, {}, 0},
+        {"delete refreshes the list", {"add 1", "add 2", "delete"}, {"", "", "true"}, refresh, 0},
+        {"export empties the selection", {"add 1", "export"}, {"", "true"}, {}, 0},
+        {"export without selection", {"export"}, {"true"}, {}, 0},
+        {"failed export keeps the selection", {"add 1", "add 2", "exportFails"}, {"", "", "false"}, {}, 2},
+        {"a favourite keeps the selection", {"add 1", "favorite 1"}, {"", "true"}, {}, 1},
+        {"auto-extract keeps the selection", {"add 2", "autoExtract"}, {"", "true"}, {}, 1},
+    };
+    for (const Case &c : cases) {
+        for (const bool real : {true, false}) {
+            QTest::addRow("%s (%s)", c.name, real ? "controller" : "stand-in")
+                << real << c.calls << c.results << c.events << c.selected;
+        }
+    }
+}
+
+void TestStandIns::behavesAsTheController()
+{
+    QFETCH(bool, real);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString folderUrl = QUrl::fromLocalFile(folder.path()).toString();
+    const QString goneUrl = QUrl::fromLocalFile(folder.filePath("gone")).toString();
+    if (!real) {
+        StandInDokManager standIn;
+        check(&standIn, folderUrl, goneUrl);
+        return;
+    }
+    LogCapture quiet;
+    {
+        ProgramObjects program(new SerialPortCommunication(nullptr), folder.filePath("brindock.db"));
+        program.db.init(folder.filePath("brindock.db"));
+        QCOMPARE(storeVentilations(&program.db, 2), 2);
+        check(&program.dokManager, folderUrl, goneUrl);
+        program.db.close();
+        program.talvik.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+template <class Controller>
+void TestStandIns::check(Controller *controller, const QString &folderUrl, const QString &goneUrl)
+{
+    QFETCH(QStringList, calls);
+    QFETCH(QStringList, results);
+    QFETCH(QStringList, events);
+    QFETCH(int, selected);
+    QStringList emitted;
+    QObject listening;
+    recordSignals(controller, &listening, emitted);
+    QStringList returned;
+    for (const QString &call : calls)
+        returned.append(perform(controller, call, folderUrl, goneUrl));
+    QCOMPARE(returned, results);
+    QCOMPARE(emitted, events);
+    QCOMPARE(controller->getVentilationNumberSelected(), selected);
 }
 
 QTEST_GUILESS_MAIN(TestStandIns)

@@ -27,7 +27,14 @@ void StandInDokManager::removeVentilationId(int ventilationId)
 bool StandInDokManager::deleteVentilation()
 {
     record("deleteVentilation");
-    selection.clear();
+    if (!selection.isEmpty()) {
+        // The refresh of a controller whose list is then empty.
+        emit updateReinitFilters();
+        emit cleanVentilationsDisplay();
+        emit updateDatesList({});
+        emit updateDevicesList({});
+        selection.clear();
+    }
     return returnValue("deleteVentilation", true).toBool();
 }
 

@@ -7,8 +7,10 @@
 #include <QStringList>
 
 // Stands in for the application controller as QML sees it. It keeps the selected ids as the
-// controller does (an id is added once; a reset empties the list) and the auto-extract setting;
-// every other result is the value set with setReturnValue, or a neutral default.
+// controller does (an id is added once; a reset, a delete and an export that succeeds empty the
+// list), a delete of a selection publishes an empty list as the controller's refresh does, and
+// it keeps the auto-extract setting; every other result is the value set with setReturnValue,
+// or a neutral default.
 class StandInDokManager : public CallRecorder
 {
     Q_OBJECT

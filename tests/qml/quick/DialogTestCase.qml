@@ -33,6 +33,8 @@ TestCase {
 
     // Its buttons side by side: a button box lays them out at the next polish.
     function laidOut(button) {
+        if (button.width <= 0 || button.height <= 0)
+            return false
         const siblings = button.parent.children
         for (let i = 0; i < siblings.length; ++i) {
             const other = siblings[i]
@@ -49,7 +51,6 @@ TestCase {
             return button !== null
         }, 5000, "a visible button \"" + text + "\"")
         waitUntilShown(button)
-        waitForRendering(button)
         tryVerify(function () { return laidOut(button) }, 5000, "the buttons are laid out")
         mouseClick(button)
     }

@@ -6,9 +6,12 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlFileSelector>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QTest>
 #include <QWindow>
+#include <QtQuickTest/quicktest.h>
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +53,29 @@ void TestEnvironment::keyClick(QObject *window, int key)
         return;
     }
     QTest::keyClick(target, Qt::Key(key));
+}
+
+bool TestEnvironment::waitForExposed(QObject *window)
+{
+    auto *target = qobject_cast<QWindow *>(window);
+    return target && QTest::qWaitForWindowExposed(target);
+}
+
+namespace {
+
+bool polishPending(const QQuickItem *item)
+{
+    if (QQuickTest::qIsPolishScheduled(item))
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), polishPending);
+}
+
+} // namespace
+
+bool TestEnvironment::waitForPolished(QQuickItem *item)
+{
+    return item && QTest::qWaitFor([item] { return !polishPending(item); });
 }
 
 QString TestEnvironment::styleName() const

@@ -8,11 +8,13 @@
 #include <QUrl>
 
 class QQmlEngine;
+class QQuickItem;
 
 // What the Qt Quick tests see besides the modules: the stand-ins as `talvik` and `dokManager`,
 // and `testEnvironment` with the URLs handed to Qt.openUrlExternally, the debug lines written
-// since the last clearLog() (call it before the lines a test checks), and a key click sent to a
-// window of the test's own choosing (TestCase.keyClick always goes to the test's window).
+// since the last clearLog() (call it before the lines a test checks), a key click sent to a
+// window of the test's own choosing (TestCase.keyClick always goes to the test's window), and
+// waits for a window to be exposed and for a tree of items to be laid out.
 class TestEnvironment : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,11 @@ public:
     QStringList logLines() const;
     Q_INVOKABLE void clearLog();
     Q_INVOKABLE void keyClick(QObject *window, int key);
+    // Waits until the window is exposed; false when it is not within the time-out.
+    Q_INVOKABLE bool waitForExposed(QObject *window);
+    // Waits until no item of the tree from the item down has a polish pending (layouts and
+    // positioners have placed their children); false when one still has after the time-out.
+    Q_INVOKABLE bool waitForPolished(QQuickItem *item);
 
 signals:
     void urlOpened(const QString &url);

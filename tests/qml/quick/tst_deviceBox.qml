@@ -43,37 +43,38 @@ StandInWindow {
         }
 
         function shownTexts(box) {
-            return [part(box, "statusText").text, part(box, "nameText").text, part(box, "versionText").text]
+            return [part(box, "deviceGroupBox").title, part(box, "statusText").text, part(box, "nameText").text,
+                    part(box, "versionText").text]
         }
 
         // Each event is [signal name, argument...], emitted in order on the stand-in driver.
         function test_texts_data() {
             return [
                 { tag: "before any answer", events: [],
-                  texts: ["Status: Pending", "Serial Number: None", "Version: None"] },
+                  texts: ["Device", "Status: Pending", "Serial Number: None", "Version: None"] },
                 { tag: "discovered, no answer yet", events: [["deviceDiscovered"]],
-                  texts: ["Status: Connected", "Serial Number: None", "Version: None"] },
+                  texts: ["Device", "Status: Connected", "Serial Number: None", "Version: None"] },
                 { tag: "identity received", events: [["deviceDiscovered"], ["receivedDeviceSerialNumber", "12345a678"],
                                                      ["receivedDeviceVersion", "2.1.0"]],
-                  texts: ["Status: Connected", "Serial Number: 12345a678", "Version: 2.1.0"] },
+                  texts: ["Device", "Status: Connected", "Serial Number: 12345a678", "Version: 2.1.0"] },
                 { tag: "empty serial and version", events: [["deviceDiscovered"], ["receivedDeviceSerialNumber", ""],
                                                             ["receivedDeviceVersion", ""]],
-                  texts: ["Status: Connected", "Serial Number: ", "Version: "] },
+                  texts: ["Device", "Status: Connected", "Serial Number: ", "Version: "] },
                 { tag: "second answers replace", events: [["receivedDeviceSerialNumber", "A1"], ["receivedDeviceVersion", "1.0.0"],
                                                           ["receivedDeviceSerialNumber", "B2"], ["receivedDeviceVersion", "1.1.0"]],
-                  texts: ["Status: Pending", "Serial Number: B2", "Version: 1.1.0"] },
+                  texts: ["Device", "Status: Pending", "Serial Number: B2", "Version: 1.1.0"] },
                 { tag: "lost resets all", events: [["deviceDiscovered"], ["receivedDeviceSerialNumber", "12345a678"],
                                                    ["receivedDeviceVersion", "2.1.0"], ["connectionLost"]],
-                  texts: ["Status: Pending", "Serial Number: None", "Version: None"] },
+                  texts: ["Device", "Status: Pending", "Serial Number: None", "Version: None"] },
                 { tag: "lost with nothing set", events: [["connectionLost"]],
-                  texts: ["Status: Pending", "Serial Number: None", "Version: None"] },
+                  texts: ["Device", "Status: Pending", "Serial Number: None", "Version: None"] },
                 { tag: "lost after status only", events: [["deviceDiscovered"], ["connectionLost"]],
-                  texts: ["Status: Pending", "Serial Number: None", "Version: None"] },
+                  texts: ["Device", "Status: Pending", "Serial Number: None", "Version: None"] },
                 { tag: "next discovery after loss", events: [["deviceDiscovered"], ["receivedDeviceVersion", "2.1.0"],
                                                              ["connectionLost"], ["deviceDiscovered"]],
-                  texts: ["Status: Connected", "Serial Number: None", "Version: None"] },
+                  texts: ["Device", "Status: Connected", "Serial Number: None", "Version: None"] },
                 { tag: "markup kept as text", events: [["receivedDeviceSerialNumber", "<b>S</b>"], ["receivedDeviceVersion", "1<br>2"]],
-                  texts: ["Status: Pending", "Serial Number: <b>S</b>", "Version: 1<br>2"] }
+                  texts: ["Device", "Status: Pending", "Serial Number: <b>S</b>", "Version: 1<br>2"] }
             ]
         }
 

@@ -85,6 +85,10 @@ StandInWindow {
             talvik.receivedDeviceSerialNumber("")
             openDialog("SN4821")
             compare(dialog.title, "Velmora Mode")
+            // Top to bottom: the two options around the prompt and the entry, then the buttons.
+            compare(textsIn(dialog.contentItem).filter(text => text !== ""),
+                    ["Enable Diagnostic", "Enter the Velmora Serial number to confirm :", "XXXXXX",
+                     "Disable Diagnostic", "Ok", "Cancel"])
             compare(dialog.width, 500)
             verify(!dialog.modal)
             compare(dialog.closePolicy, Popup.NoAutoClose)

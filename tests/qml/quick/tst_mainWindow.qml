@@ -58,7 +58,7 @@ Item {
             failOnWarning(/.?/)
             app = createTemporaryObject(appComponent, root)
             verify(app)
-            waitForRendering(app.contentItem)
+            verify(testEnvironment.waitForExposed(app), "the main window is exposed")
             uncheckAllSpy.target = app
             uncheckAllSpy.clear()
             talvik.clearCalls()
@@ -240,7 +240,7 @@ Item {
             data.emit()
             let popup = null
             tryVerify(function () { popup = shownPopup(data.title); return popup && popup.opened !== false })
-            waitForRendering(popup)
+            verify(testEnvironment.waitForPolished(popup), "the dialog is laid out")
             const title = popup.header
             verify(!title.truncated, title.text + " is cut")
             verify(title.width >= title.implicitWidth)
@@ -641,8 +641,11 @@ Item {
 
         function test_deleteConfirmation_data() {
             return [
+                // The delete's refresh rebuilds the list twice (new date and device entries), each
+                // rebuild resetting the selection; then the window resets it.
                 { tag: "OK", button: "OK",
-                  calls: ["getVentilationNumberSelected", "deleteVentilation", "resetSelectedVentilations"],
+                  calls: ["getVentilationNumberSelected", "deleteVentilation", "resetSelectedVentilations",
+                          "resetSelectedVentilations", "resetSelectedVentilations"],
                   uncheckAll: 1, left: [] },
                 { tag: "Cancel", button: "Cancel", calls: [], uncheckAll: 0, left: [5, 6, 8] },
             ]
@@ -732,6 +735,46 @@ Item {
             compare(openDialogs(), [])
             compare(talvik.calls(), [])
             compare(dokManager.calls(), [])
+        }
+
+        // A message dialog is modal: a click beside it neither closes it nor reaches the window,
+        // and only its buttons close it.
+        function test_messageDialogsAreModal_data() {
+            return [
+                { tag: "result", dialog: "messageDialog", button: "OK" },
+                { tag: "delete confirmation", dialog: "messageDialogConfirmDelete", button: "Cancel" },
+                { tag: "export confirmation", dialog: "messageDialogConfirmExtraction", button: "OK" },
+                { tag: "nothing to export", dialog: "messageDialogExportNoVentilationSelected", button: "OK" },
+                { tag: "nothing to delete", dialog: "messageDialogDeleteNoVentilationSelected", button: "OK" },
+                { tag: "failure", dialog: "messageDialogLastOperationFailed", button: "OK" },
+                { tag: "downgrade question", dialog: "messageDialogAskUserDowngrade", button: "No" },
+                { tag: "update ok", dialog: "messageDialogUpdateSuccess", button: "OK" },
+                { tag: "update failed", dialog: "messageDialogUpdateFailed", button: "OK" },
+                { tag: "bad firmware folder", dialog: "badFirmwareFolder", button: "OK" },
+            ]
+        }
+
+        function test_messageDialogsAreModal(data) {
+            const probe = createTemporaryObject(cornerProbe, app.contentItem)
+            const clicks = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"clicked\" }", testCase)
+            clicks.target = probe
+            const shown = dialog(data.dialog)
+            shown.open()
+            let button = null
+            tryVerify(function () {
+                button = visibleButton(app.contentItem, data.button)
+                return button !== null
+            })
+            waitUntilShown(button)
+            waitForRendering(app.contentItem)
+            mouseClick(probe)
+            // Still open: its own button answers it.
+            answer(data.dialog, data.button)
+            compare(clicks.count, 0)
+            compare(openDialogs(), [])
+            // The window takes input again.
+            mouseClick(probe)
+            compare(clicks.count, 1)
         }
 
         function test_windowSizeAndLog() {

@@ -112,18 +112,21 @@ StandInWindow {
             verify(logo.y + logo.height < group.y)
         }
 
-        function test_menuImagesLoad_data() {
+        // The logo, and each button's label and icon.
+        function test_menuItems_data() {
             return [
                 { tag: "logo", item: "logoImage" },
-                { tag: "ventilation icon", item: "mainMenuButtonVentilation" },
-                { tag: "settings icon", item: "mainMenuButtonSettings" },
-                { tag: "informations icon", item: "mainMenuButtonInformations" }
+                { tag: "ventilation", item: "mainMenuButtonVentilation", label: "Ventilation" },
+                { tag: "settings", item: "mainMenuButtonSettings", label: "Settings" },
+                { tag: "informations", item: "mainMenuButtonInformations", label: "Informations" }
             ]
         }
 
-        function test_menuImagesLoad(data) {
+        function test_menuItems(data) {
             var screen = createScreen(1280, 800)
             var item = part(screen, data.item)
+            if (data.label !== undefined)
+                compare(findChild(item, "textItem").text, data.label)
             var image = item.status !== undefined ? item : findChild(item, "iconImage")
             tryCompare(image, "status", Image.Ready)
         }

@@ -97,7 +97,7 @@ StandInWindow {
         function test_columnsLineUp() {
             const header = createTemporaryObject(headerComponent, window)
             const card = createTemporaryObject(cardComponent, window)
-            waitForRendering(card)
+            verify(testEnvironment.waitForPolished(card), "the card is laid out")
             const titles = cellTexts(header)
             const values = cellTexts(card)
             for (let i = 0; i < titles.length - 1; ++i)
@@ -107,7 +107,7 @@ StandInWindow {
 
         function test_longDeviceNameWrapsInItsCell() {
             const card = createTemporaryObject(cardComponent, window, { deviceName: "AVERYLONGDEVICENAME-0123456789" })
-            waitForRendering(card)
+            verify(testEnvironment.waitForPolished(card), "the card is laid out")
             const cell = cellTexts(card)[0]
             verify(cell.lineCount > 1)
             verify(cell.contentWidth <= cell.width)
@@ -119,7 +119,7 @@ StandInWindow {
         function test_overlongDeviceNameStaysInItsCell() {
             const name = "0123456789".repeat(12)
             const card = createTemporaryObject(cardComponent, window, { deviceName: name })
-            waitForRendering(card)
+            verify(testEnvironment.waitForPolished(card), "the card is laid out")
             const cell = cellTexts(card)[0]
             verify(cell.truncated)
             verify(cell.lineCount > 1)

@@ -33,7 +33,7 @@ StandInWindow {
         function init() {
             failOnWarning(/.?/)
             filters = createTemporaryObject(filtersComponent, window)
-            waitForRendering(filters)
+            verify(testEnvironment.waitForPolished(filters), "the filters are laid out")
             window.emitted = []
         }
 
@@ -65,6 +65,17 @@ StandInWindow {
                 compare(combo(name).font.pointSize, 11, name)
                 verify(combo(name).wheelEnabled, name)
             }
+            // Each combo box under its title, all in the titled group.
+            const titles = [["comboBoxDateFilter", "Date"], ["comboBoxDeviceFilter", "Device"],
+                            ["comboBoxVentilationTypeFilter", "Resuscitation"],
+                            ["comboBoxVentilationDiagnosticFilter", "Mode"]]
+            for (const [name, title] of titles)
+                compare(combo(name).parent.children[0].text, title, name)
+            let group = combo("comboBoxDateFilter").parent
+            while (group && group.title === undefined)
+                group = group.parent
+            verify(group, "the filters' group")
+            compare(group.title, "Filters")
             verify(!switchFav().checked)
             compare(switchFav().text, "Only favorites")
             compare(window.emitted, [])

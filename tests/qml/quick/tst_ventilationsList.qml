@@ -73,14 +73,16 @@ StandInWindow {
             }
         }
 
+        function addRow(r) {
+            dokManager.addVentilationToQMLTree(r.deviceName, r.ventilationDate, r.ventilationTime,
+                                               r.ventilationType, r.ventilationMeanVolume,
+                                               r.ventilationMeanFrequency, r.ventilationIsFavorite,
+                                               r.ventilationIsDiagnostic, r.ventilationId)
+        }
+
         function addRows(n) {
-            for (let i = 0; i < n; ++i) {
-                const r = rowOf(i)
-                dokManager.addVentilationToQMLTree(r.deviceName, r.ventilationDate, r.ventilationTime,
-                                                   r.ventilationType, r.ventilationMeanVolume,
-                                                   r.ventilationMeanFrequency, r.ventilationIsFavorite,
-                                                   r.ventilationIsDiagnostic, r.ventilationId)
-            }
+            for (let i = 0; i < n; ++i)
+                addRow(rowOf(i))
         }
 
         function shownModel() {
@@ -180,6 +182,10 @@ StandInWindow {
                 { tag: "favourites, mode and date", filters: { fav: true, mode: "Diagnostic", date: "04/03/24" },
                     ids: [115] },
                 { tag: "a date that matches nothing", filters: { date: "01/01/99" }, ids: [] },
+                { tag: "same day a year before", extra: [{ ventilationDate: "05/03/23", ventilationId: 200 }],
+                    filters: { date: "05/03/24" }, ids: [100, 101, 102, 103, 104, 105, 106, 107, 108, 109] },
+                { tag: "same day a year after", extra: [{ ventilationDate: "05/03/25", ventilationId: 200 }],
+                    filters: { date: "05/03/25" }, ids: [200] },
                 { tag: "case counts", filters: { device: "a" }, ids: [] },
                 { tag: "mode in lower case", filters: { mode: "diagnostic" }, ids: [] }
             ]
@@ -187,6 +193,10 @@ StandInWindow {
 
         function test_filters(data) {
             addRows(20)
+            // Rows like row 0 but for the roles given.
+            const extra = data.extra || []
+            for (const roles of extra)
+                addRow(Object.assign(rowOf(0), roles))
             const f = data.filters
             if (f.date !== undefined) list.filterByDate(f.date)
             if (f.device !== undefined) list.filterByDevice(f.device)
@@ -195,7 +205,7 @@ StandInWindow {
             if (f.fav !== undefined) list.filterByFav(f.fav)
             const expected = data.ids === "all" ? Array.from({ length: 20 }, (_, i) => 100 + i) : data.ids
             compare(shownIds(), expected)
-            compare(list.initialList.count, 20)
+            compare(list.initialList.count, 20 + extra.length)
             const last = lengthSpy.signalArguments[lengthSpy.count - 1]
             compare(last[0], expected.length)
             compare(tools.numberOfPage, Math.max(1, Math.ceil(expected.length / 8)))

@@ -160,8 +160,8 @@ StandInWindow {
 
         function test_actionButtons_data() {
             return [
-                { tag: "Delete", name: "buttonDelete", line: "Clicked delete", removes: 1, exports: 0 },
-                { tag: "Export", name: "buttonExport", line: "Clicked export", removes: 0, exports: 1 }
+                { tag: "Delete", name: "buttonDelete", label: "Delete", line: "Clicked delete", removes: 1, exports: 0 },
+                { tag: "Export", name: "buttonExport", label: "Export", line: "Clicked export", removes: 0, exports: 1 }
             ]
         }
 
@@ -169,6 +169,7 @@ StandInWindow {
             removeRequests = 0
             exportRequests = 0
             testEnvironment.clearLog()
+            compare(button(data.name).contentItem.text, data.label)
             click(data.name)
             compare(testEnvironment.logLines, [data.line])
             compare(removeRequests, data.removes)

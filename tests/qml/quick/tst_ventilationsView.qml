@@ -29,7 +29,7 @@ StandInWindow {
             list = findChild(view, "ventilationsList")
             listView = findChild(list, "listView")
             tools = findChild(view, "ventilationsTools")
-            waitForRendering(view)
+            verify(testEnvironment.waitForPolished(view), "the screen is laid out")
         }
 
         function combo(name) {

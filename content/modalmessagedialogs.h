@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+// Gives the message dialogs shown over a window the behaviour of the platform's own message
+// boxes. Qt Quick's fallback for MessageDialog opens as a popup that ignores the dialog's
+// modality: a click beside it closes it without an answer and reaches the item beneath. Each
+// such popup, when the dialog first parents it to the window, is made modal and is closed by
+// its buttons only.
+class ModalMessageDialogs : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *window READ window WRITE setWindow NOTIFY windowChanged)
+
+public:
+    using QObject::QObject;
+
+    QObject *window() const { return watchedWindow; }
+    void setWindow(QObject *window);
+
+signals:
+    void windowChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QObject> watchedWindow;
+};
