@@ -85,7 +85,9 @@ Window {
     // the start folder chosen, so that Open alone chooses it.
     function openFolderDialog(component, startFolder) {
         const parentFolder = window.folderAbove(startFolder)
-        const properties = parentFolder === "" ? {} : { currentFolder: parentFolder, startFolder: startFolder }
+        const properties = parentFolder === "" ? {}
+                                               : { currentFolder: parentFolder, selectedFolder: startFolder,
+                                                   startFolder: startFolder }
         const dialog = component.createObject(window, properties)
         dialog.open()
         return dialog
@@ -356,34 +358,33 @@ Window {
     property FolderDialog folderDialogUpdate: null
 
     component ChosenFolderDialog: FolderDialog {
-        id: chosenFolderDialog
-
         // The folder shown as chosen when the dialog opens.
         property string startFolder: ""
-        property bool startFolderChosen: startFolder === ""
         property bool listWatched: false
 
-        // Once its list is read the dialog chooses the list's first entry: the start folder is
-        // chosen in its place, in the list itself, so that the list shows what Open chooses.
+        // Qt's own dialog chooses an entry of its list each time it has read the list: in the
+        // folder above the start folder, the start folder is chosen in its place, in the list
+        // itself, so that the list shows what Open chooses. A click on another entry stays. A
+        // native dialog has no such list and takes the chosen folder as it is.
         function chooseStartFolder() {
-            if (startFolderChosen)
+            if (startFolder === "" || !window || !window.contentItem)
                 return
             const list = window.findNamedItem(window.contentItem, "folderDialogListView")
-            if (!list) {
-                Qt.callLater(chooseStartFolder)
+            if (!list)
+                return
+            if (!listWatched) {
+                listWatched = true
+                list.countChanged.connect(chooseStartFolder)
+            }
+            const shownFolder = list.model.folder.toString()
+            if (list.count === 0 || shownFolder !== window.folderAbove(startFolder))
+                return
+            // The list's model may still hold the entries of the folder it read first: read again.
+            if (window.folderAbove(list.model.get(0, "fileUrl").toString()) !== shownFolder) {
+                list.model.showHidden = !list.model.showHidden
+                list.model.showHidden = !list.model.showHidden
                 return
             }
-            if (list.count === 0 || list.currentIndex !== 0) {
-                if (!listWatched) {
-                    listWatched = true
-                    list.countChanged.connect(chooseStartFolder)
-                    list.currentIndexChanged.connect(chooseStartFolder)
-                }
-                return
-            }
-            startFolderChosen = true
-            list.countChanged.disconnect(chooseStartFolder)
-            list.currentIndexChanged.disconnect(chooseStartFolder)
             const index = list.model.indexOf(startFolder)
             if (index >= 0)
                 list.currentIndex = index
