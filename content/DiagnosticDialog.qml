@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Brindock
 
 Item {
     id: diagnosticDialogItem
@@ -55,7 +56,7 @@ Item {
                 text: "Enable Diagnostic"
                 checked: true
                 ButtonGroup.group: radioGroup
-                Material.accent: "#416b66"
+                Material.accent: Constants.accent
                 onClicked: textFieldId.readOnly = false
             }
 
@@ -83,7 +84,7 @@ Item {
                 verticalAlignment: TextInput.AlignVCenter
                 maximumLength: confirmationTextId.serialNumber.length
                 cursorVisible: true
-                selectionColor: "#416b66"
+                selectionColor: Constants.accent
                 background: Rectangle {
                     implicitWidth: 200
                     implicitHeight: 40
@@ -134,7 +135,7 @@ Item {
                 objectName: "disableDiagInput"
                 text: "Disable Diagnostic"
                 ButtonGroup.group: radioGroup
-                Material.accent: "#416b66"
+                Material.accent: Constants.accent
                 onClicked: {
                     textFieldId.readOnly = true
                     textFieldId.text = ""
