@@ -439,48 +439,26 @@ Window {
         }
     }
 
-    Dialog {
+    DiagnosticDialog.FramedDialog {
         id: erasingVentilationsDialog
         objectName: "erasingVentilationsDialog"
 
         property int nbVentilations: 0
 
-        anchors.centerIn: Overlay.overlay
         modal: true
-        closePolicy: Popup.NoAutoClose
         title: "Dowloading ventilations in progress ..."
-        // The frame lies just outside the title, whose own background would hide it.
-        topInset: -1
-        leftInset: -1
-        rightInset: -1
-        bottomInset: -1
-        background: Rectangle {
-            color: "white"
-            border.color: "#c8c8c8"
-        }
 
         Label {
             text: "Please do not turn off Velmora while downloading ventilations"
         }
     }
 
-    Dialog {
+    DiagnosticDialog.FramedDialog {
         id: updateDialog
         objectName: "updateDialog"
 
-        anchors.centerIn: Overlay.overlay
         modal: true
-        closePolicy: Popup.NoAutoClose
         title: "Update in progress"
-        // The frame lies just outside the title, whose own background would hide it.
-        topInset: -1
-        leftInset: -1
-        rightInset: -1
-        bottomInset: -1
-        background: Rectangle {
-            color: "white"
-            border.color: "#c8c8c8"
-        }
 
         Column {
             spacing: 10
@@ -544,71 +522,40 @@ Window {
         }
     }
 
-    Dialog {
-        id: messageDialogEnablingDiagnosticModeSent
-        objectName: "messageDialogEnablingDiagnosticModeSent"
+    // The steps after a change of the device's mode; not modal, closed by its Ok button alone.
+    component ModeUpdatedDialog: DiagnosticDialog.FramedDialog {
+        id: modeUpdatedDialog
 
-        anchors.centerIn: Overlay.overlay
+        property string steps
+
         modal: false
-        closePolicy: Popup.NoAutoClose
         title: qsTr("Velmora mode updated")
-        // The frame lies just outside the title, whose own background would hide it.
-        topInset: -1
-        leftInset: -1
-        rightInset: -1
-        bottomInset: -1
-        background: Rectangle {
-            color: "white"
-            border.color: "#c8c8c8"
-        }
 
         Column {
             spacing: 10
 
             Text {
-                text: qsTr("1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if diagnostic mode is activated")
+                text: modeUpdatedDialog.steps
             }
 
             Button {
                 objectName: "okButton"
                 anchors.right: parent.right
                 text: "Ok"
-                onClicked: messageDialogEnablingDiagnosticModeSent.close()
+                onClicked: modeUpdatedDialog.close()
             }
         }
     }
 
-    Dialog {
+    ModeUpdatedDialog {
+        id: messageDialogEnablingDiagnosticModeSent
+        objectName: "messageDialogEnablingDiagnosticModeSent"
+        steps: qsTr("1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if diagnostic mode is activated")
+    }
+
+    ModeUpdatedDialog {
         id: messageDialogDisablingDiagnosticModeSent
         objectName: "messageDialogDisablingDiagnosticModeSent"
-
-        anchors.centerIn: Overlay.overlay
-        modal: false
-        closePolicy: Popup.NoAutoClose
-        title: qsTr("Velmora mode updated")
-        // The frame lies just outside the title, whose own background would hide it.
-        topInset: -1
-        leftInset: -1
-        rightInset: -1
-        bottomInset: -1
-        background: Rectangle {
-            color: "white"
-            border.color: "#c8c8c8"
-        }
-
-        Column {
-            spacing: 10
-
-            Text {
-                text: qsTr("1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if monitored mode is activated")
-            }
-
-            Button {
-                objectName: "okButton"
-                anchors.right: parent.right
-                text: "Ok"
-                onClicked: messageDialogDisablingDiagnosticModeSent.close()
-            }
-        }
+        steps: qsTr("1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if monitored mode is activated")
     }
 }

@@ -20,15 +20,11 @@ Item {
         }
     }
 
-    Dialog {
-        id: textInput
-        objectName: "diagnosticDialog"
-
-        width: 500
+    // The program's in-window dialog, here and in the main window: centred, closed only by its
+    // own buttons, white with a light square frame.
+    component FramedDialog: Dialog {
         anchors.centerIn: Overlay.overlay
-        modal: false
         closePolicy: Popup.NoAutoClose
-        title: "Velmora Mode"
         // The frame lies just outside the title, whose own background would hide it.
         topInset: -1
         leftInset: -1
@@ -38,6 +34,15 @@ Item {
             color: "white"
             border.color: "#c8c8c8"
         }
+    }
+
+    FramedDialog {
+        id: textInput
+        objectName: "diagnosticDialog"
+
+        width: 500
+        modal: false
+        title: "Velmora Mode"
 
         onOpened: textFieldId.readOnly = false
 
