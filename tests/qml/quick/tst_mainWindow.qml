@@ -766,7 +766,7 @@ Item {
                 return button !== null
             })
             waitUntilShown(button)
-            waitForRendering(app.contentItem)
+            tryVerify(function () { return laidOut(button) }, 5000, "the buttons are laid out")
             mouseClick(probe)
             // Still open: its own button answers it.
             answer(data.dialog, data.button)
