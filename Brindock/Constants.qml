@@ -18,4 +18,6 @@ QtObject {
     readonly property color backgroundColor: "#ffffff"
     readonly property color secondary: "#158FA7"
     readonly property color secondary_clicked: "#a0a0a0"
+    // Switches, option buttons and the selection in a text entry.
+    readonly property color accent: "#416b66"
 }

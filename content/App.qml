@@ -60,10 +60,7 @@ Window {
 
     function sendAskToExportVentilation() {
         if (dokManager.getVentilationNumberSelected() > 0) {
-            const lastExportPath = dokManager.getLastExportPath()
-            if (lastExportPath !== "")
-                folderDialog.currentFolder = lastExportPath
-            folderDialog.open()
+            folderDialog = window.openFolderDialog(exportFolderDialog, dokManager.getLastExportPath())
         } else {
             messageDialogExportNoVentilationSelected.open()
         }
@@ -80,7 +77,43 @@ Window {
     }
 
     function showUpdateDialog() {
-        folderDialogUpdate.open()
+        folderDialogUpdate = window.openFolderDialog(firmwareFolderDialog, "")
+    }
+
+    // Qt's own folder dialog keeps the folder of its first opening: every opening gets a dialog
+    // of its own, which goes when it closes. With a start folder it opens in the folder above,
+    // the start folder chosen, so that Open alone chooses it.
+    function openFolderDialog(component, startFolder) {
+        const parentFolder = window.folderAbove(startFolder)
+        const properties = parentFolder === "" ? {}
+                                               : { currentFolder: parentFolder, selectedFolder: startFolder,
+                                                   startFolder: startFolder }
+        const dialog = component.createObject(window, properties)
+        dialog.open()
+        return dialog
+    }
+
+    // The folder URL text of the folder that holds this one; "" for a root or no folder.
+    function folderAbove(folder) {
+        const trimmed = folder.replace(/\/+$/, "")
+        const cut = trimmed.lastIndexOf("/")
+        if (cut < 0 || /^[a-z]+:\/*$/i.test(trimmed))
+            return ""
+        const above = trimmed.substring(0, cut)
+        // A root keeps its separator: file:/// or file:///C:/.
+        return /(^[a-z]+:\/*|:)$/i.test(above) ? trimmed.substring(0, cut + 1) : above
+    }
+
+    function findNamedItem(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.objectName === name)
+                return child
+            const found = window.findNamedItem(child, name)
+            if (found)
+                return found
+        }
+        return null
     }
 
     function showDiagnosticDialog() {
@@ -141,7 +174,8 @@ Window {
         // A refresh empties the selection: questions about the selected ventilations are void.
         function onCleanVentilationsDisplay() {
             messageDialogConfirmDelete.close()
-            folderDialog.close()
+            if (window.folderDialog)
+                window.folderDialog.close()
         }
     }
 
@@ -319,83 +353,112 @@ Window {
         text: "The selected folder does not contain a valid firmware"
     }
 
-    FolderDialog {
-        id: folderDialog
-        objectName: "folderDialog"
-        title: "Select the file to export to"
+    // The folder dialog open at the moment, if any.
+    property FolderDialog folderDialog: null
+    property FolderDialog folderDialogUpdate: null
 
-        onAccepted: {
-            console.log("selectedFolder: " + selectedFolder)
-            // A download finishing while the dialog was open refreshes the list and empties the
-            // selection: nothing would be saved.
-            if (dokManager.getVentilationNumberSelected() === 0) {
-                messageDialogExportNoVentilationSelected.open()
+    component ChosenFolderDialog: FolderDialog {
+        // The folder shown as chosen when the dialog opens.
+        property string startFolder: ""
+        property bool listWatched: false
+
+        // Qt's own dialog chooses an entry of its list each time it has read the list: in the
+        // folder above the start folder, the start folder is chosen in its place, in the list
+        // itself, so that the list shows what Open chooses. A click on another entry stays. A
+        // native dialog has no such list and takes the chosen folder as it is.
+        function chooseStartFolder() {
+            if (startFolder === "" || !window || !window.contentItem)
+                return
+            const list = window.findNamedItem(window.contentItem, "folderDialogListView")
+            if (!list)
+                return
+            if (!listWatched) {
+                listWatched = true
+                list.countChanged.connect(chooseStartFolder)
+            }
+            const shownFolder = list.model.folder.toString()
+            if (list.count === 0 || shownFolder !== window.folderAbove(startFolder))
+                return
+            // The list's model may still hold the entries of the folder it read first: read again.
+            if (window.folderAbove(list.model.get(0, "fileUrl").toString()) !== shownFolder) {
+                list.model.showHidden = !list.model.showHidden
+                list.model.showHidden = !list.model.showHidden
                 return
             }
-            const folder = selectedFolder.toString()
-            messageDialogConfirmExtraction.pathVentilations = folder
-            if (!dokManager.exportVentilation(folder)) {
-                messageDialogLastOperationFailed.open()
-                return
-            }
-            messageDialogConfirmExtraction.open()
-            window.uncheckAll()
+            const index = list.model.indexOf(startFolder)
+            if (index >= 0)
+                list.currentIndex = index
+        }
+
+        onVisibleChanged: {
+            if (visible)
+                chooseStartFolder()
+            else
+                destroy()
         }
     }
 
-    FolderDialog {
-        id: folderDialogUpdate
-        objectName: "folderDialogUpdate"
-        title: "Select the firmware folder"
+    Component {
+        id: exportFolderDialog
 
-        onAccepted: {
-            console.log("selectedFolder: " + selectedFolder)
-            dokManager.updateFirmware(selectedFolder.toString(), false)
+        ChosenFolderDialog {
+            objectName: "folderDialog"
+            title: "Select the file to export to"
+
+            onAccepted: {
+                console.log("selectedFolder: " + selectedFolder)
+                // A download finishing while the dialog was open refreshes the list and empties the
+                // selection: nothing would be saved.
+                if (dokManager.getVentilationNumberSelected() === 0) {
+                    messageDialogExportNoVentilationSelected.open()
+                    return
+                }
+                const folder = selectedFolder.toString()
+                messageDialogConfirmExtraction.pathVentilations = folder
+                if (!dokManager.exportVentilation(folder)) {
+                    messageDialogLastOperationFailed.open()
+                    return
+                }
+                messageDialogConfirmExtraction.open()
+                window.uncheckAll()
+            }
         }
     }
 
-    Dialog {
+    Component {
+        id: firmwareFolderDialog
+
+        ChosenFolderDialog {
+            objectName: "folderDialogUpdate"
+            title: "Select the firmware folder"
+
+            onAccepted: {
+                console.log("selectedFolder: " + selectedFolder)
+                dokManager.updateFirmware(selectedFolder.toString(), false)
+            }
+        }
+    }
+
+    DiagnosticDialog.FramedDialog {
         id: erasingVentilationsDialog
         objectName: "erasingVentilationsDialog"
 
         property int nbVentilations: 0
 
-        anchors.centerIn: Overlay.overlay
         modal: true
-        closePolicy: Popup.NoAutoClose
         title: "Dowloading ventilations in progress ..."
-        // The frame lies just outside the title, whose own background would hide it.
-        topInset: -1
-        leftInset: -1
-        rightInset: -1
-        bottomInset: -1
-        background: Rectangle {
-            color: "white"
-            border.color: "#c8c8c8"
-        }
 
         Label {
             text: "Please do not turn off Velmora while downloading ventilations"
         }
     }
 
-    Dialog {
+    DiagnosticDialog.FramedDialog {
         id: updateDialog
         objectName: "updateDialog"
 
-        anchors.centerIn: Overlay.overlay
         modal: true
-        closePolicy: Popup.NoAutoClose
         title: "Update in progress"
-        // The frame lies just outside the title, whose own background would hide it.
-        topInset: -1
-        leftInset: -1
-        rightInset: -1
-        bottomInset: -1
-        background: Rectangle {
-            color: "white"
-            border.color: "#c8c8c8"
-        }
 
         Column {
             spacing: 10
@@ -459,71 +522,40 @@ Window {
         }
     }
 
-    Dialog {
-        id: messageDialogEnablingDiagnosticModeSent
-        objectName: "messageDialogEnablingDiagnosticModeSent"
+    // The steps after a change of the device's mode; not modal, closed by its Ok button alone.
+    component ModeUpdatedDialog: DiagnosticDialog.FramedDialog {
+        id: modeUpdatedDialog
 
-        anchors.centerIn: Overlay.overlay
+        property string steps
+
         modal: false
-        closePolicy: Popup.NoAutoClose
         title: qsTr("Velmora mode updated")
-        // The frame lies just outside the title, whose own background would hide it.
-        topInset: -1
-        leftInset: -1
-        rightInset: -1
-        bottomInset: -1
-        background: Rectangle {
-            color: "white"
-            border.color: "#c8c8c8"
-        }
 
         Column {
             spacing: 10
 
             Text {
-                text: qsTr("1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if diagnostic mode is activated")
+                text: modeUpdatedDialog.steps
             }
 
             Button {
                 objectName: "okButton"
                 anchors.right: parent.right
                 text: "Ok"
-                onClicked: messageDialogEnablingDiagnosticModeSent.close()
+                onClicked: modeUpdatedDialog.close()
             }
         }
     }
 
-    Dialog {
+    ModeUpdatedDialog {
+        id: messageDialogEnablingDiagnosticModeSent
+        objectName: "messageDialogEnablingDiagnosticModeSent"
+        steps: qsTr("1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if diagnostic mode is activated")
+    }
+
+    ModeUpdatedDialog {
         id: messageDialogDisablingDiagnosticModeSent
         objectName: "messageDialogDisablingDiagnosticModeSent"
-
-        anchors.centerIn: Overlay.overlay
-        modal: false
-        closePolicy: Popup.NoAutoClose
-        title: qsTr("Velmora mode updated")
-        // The frame lies just outside the title, whose own background would hide it.
-        topInset: -1
-        leftInset: -1
-        rightInset: -1
-        bottomInset: -1
-        background: Rectangle {
-            color: "white"
-            border.color: "#c8c8c8"
-        }
-
-        Column {
-            spacing: 10
-
-            Text {
-                text: qsTr("1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if monitored mode is activated")
-            }
-
-            Button {
-                objectName: "okButton"
-                anchors.right: parent.right
-                text: "Ok"
-                onClicked: messageDialogDisablingDiagnosticModeSent.close()
-            }
-        }
+        steps: qsTr("1.<b>Disconnect the device</b><br>2.Plug in the battery<br>3.Start the device<br>4.Check if monitored mode is activated")
     }
 }

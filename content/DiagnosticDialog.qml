@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Brindock
 
 Item {
     id: diagnosticDialogItem
@@ -19,15 +20,11 @@ Item {
         }
     }
 
-    Dialog {
-        id: textInput
-        objectName: "diagnosticDialog"
-
-        width: 500
+    // The program's in-window dialog, here and in the main window: centred, closed only by its
+    // own buttons, white with a light square frame.
+    component FramedDialog: Dialog {
         anchors.centerIn: Overlay.overlay
-        modal: false
         closePolicy: Popup.NoAutoClose
-        title: "Velmora Mode"
         // The frame lies just outside the title, whose own background would hide it.
         topInset: -1
         leftInset: -1
@@ -37,6 +34,15 @@ Item {
             color: "white"
             border.color: "#c8c8c8"
         }
+    }
+
+    FramedDialog {
+        id: textInput
+        objectName: "diagnosticDialog"
+
+        width: 500
+        modal: false
+        title: "Velmora Mode"
 
         onOpened: textFieldId.readOnly = false
 
@@ -55,7 +61,7 @@ Item {
                 text: "Enable Diagnostic"
                 checked: true
                 ButtonGroup.group: radioGroup
-                Material.accent: "#416b66"
+                Material.accent: Constants.accent
                 onClicked: textFieldId.readOnly = false
             }
 
@@ -83,7 +89,7 @@ Item {
                 verticalAlignment: TextInput.AlignVCenter
                 maximumLength: confirmationTextId.serialNumber.length
                 cursorVisible: true
-                selectionColor: "#416b66"
+                selectionColor: Constants.accent
                 background: Rectangle {
                     implicitWidth: 200
                     implicitHeight: 40
@@ -134,7 +140,7 @@ Item {
                 objectName: "disableDiagInput"
                 text: "Disable Diagnostic"
                 ButtonGroup.group: radioGroup
-                Material.accent: "#416b66"
+                Material.accent: Constants.accent
                 onClicked: {
                     textFieldId.readOnly = true
                     textFieldId.text = ""

@@ -29,7 +29,7 @@ Item {
             height: 80
             text: qsTr("Auto extract ventilations at connexion")
             font: Constants.font
-            Material.accent: "#416b66"
+            Material.accent: Constants.accent
             checked: visible ? dokManager.getAutoExtract() : false
 
             onClicked: {

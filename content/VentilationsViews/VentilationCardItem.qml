@@ -27,7 +27,8 @@ Item {
         wrapMode: ventilationCardItem.isHeader ? Text.WordWrap : Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+        // The titles are the program's own and are shown whole.
+        elide: ventilationCardItem.isHeader ? Text.ElideNone : Text.ElideRight
         color: ventilationCardItem.isHeader ? "white" : "black"
         font: ventilationCardItem.isHeader ? Constants.fontMenu : Constants.font
     }

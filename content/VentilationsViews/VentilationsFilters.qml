@@ -165,7 +165,7 @@ Item {
                         objectName: "switchFav"
                         text: qsTr("Only favorites")
                         font: Constants.font
-                        Material.accent: "#416b66"
+                        Material.accent: Constants.accent
                         checked: false
                         onCheckedChanged: ventilationFiltersBox.filterByFav(checked)
                     }

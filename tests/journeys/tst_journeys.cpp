@@ -2,6 +2,7 @@
 // file and modules, a real serial port on a pseudo-terminal with the simulated device at the real
 // line rate, a real database file, real mouse clicks. Screenshots of each step are saved under
 // the build's test output (screenshots/).
+#include "database.h"
 #include "demomemory.h"
 #include "packagefolder.h"
 #include "programsession.h"
@@ -108,6 +109,45 @@ bool chooseFolder(QQuickWindow *window, const QString &title, const QString &fol
     return QMetaObject::invokeMethod(dialog, "accept");
 }
 
+// The toolkit's list of folders in the shown folder dialog: the folder it shows chosen.
+QString folderShownChosen(QQuickWindow *window)
+{
+    QQuickItem *list = findVisible(window->contentItem(), [](QQuickItem *item) {
+        return item->objectName() == QLatin1String("folderDialogListView");
+    });
+    QQuickItem *current = list ? list->property("currentItem").value<QQuickItem *>() : nullptr;
+    return current ? current->property("fileUrl").toUrl().toLocalFile() : QString();
+}
+
+// Waits until the shown folder dialog shows that folder chosen, in its list and as its choice.
+bool waitForChosenFolder(QQuickWindow *window, const QString &title, const QString &folder)
+{
+    return QTest::qWaitFor(
+        [&] {
+            QObject *dialog = shownFolderDialog(window, title);
+            return dialog && dialog->property("selectedFolder").toUrl() == QUrl::fromLocalFile(folder) &&
+                   folderShownChosen(window) == folder;
+        },
+        10000);
+}
+
+// The last export folder as an earlier run leaves it in the database.
+void storeExportFolder(const QString &databasePath, const QString &folder)
+{
+    {
+        Database database;
+        database.init(databasePath);
+        QVERIFY(database.setExportPath(QUrl::fromLocalFile(folder).toString()));
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+QStringList csvFiles(const QString &folder)
+{
+    return QDir(folder).entryList({"*.csv"}, QDir::Files);
+}
+
 } // namespace
 
 class TestJourneys : public QObject
@@ -127,6 +167,7 @@ private slots:
     void autoExtractOnPlugIn();
     void browseTheList();
     void exportIntoAChosenFolder();
+    void exportByOpenIntoTheFolderShown();
     void unplugDuringADownload();
     void refusedDownload();
     void eraseConfirmedLate();
@@ -192,7 +233,10 @@ QQuickWindow *TestJourneys::startProgram()
 {
     program.reset();
     program = std::make_unique<ProgramSession>(linkPath, databasePath);
-    return program->isLoaded() ? program->waitForMainWindow() : nullptr;
+    // The first start's journey shows the splash its whole time; the others go on at once.
+    if (!program->isLoaded() || !program->shortenSplash(1))
+        return nullptr;
+    return program->waitForMainWindow();
 }
 
 bool TestJourneys::waitForPopup(const QString &title, int timeoutMs)
@@ -552,13 +596,7 @@ void TestJourneys::exportIntoAChosenFolder()
     checkRow(1);
     QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 1);
     clickButton(window->contentItem(), "Export");
-    QTRY_VERIFY(shownFolderDialog(window, "Select the file to export to"));
-    // The window sets the folder before each opening; the non-native dialog of Qt 6.4 (Linux
-    // without a platform theme) keeps the folder of its first opening once it has been shown.
-    QEXPECT_FAIL("", "Qt 6.4's non-native FolderDialog ignores currentFolder after its first opening",
-                 Continue);
-    QCOMPARE(shownFolderDialog(window, "Select the file to export to")->property("currentFolder").toUrl(),
-             QUrl(folderUrl));
+    QVERIFY(waitForChosenFolder(window, "Select the file to export to", exportFolder));
     const QString vanishing = folder->filePath("vanishing");
     QVERIFY(QDir().mkpath(vanishing));
     QVERIFY(QDir(vanishing).removeRecursively());
@@ -570,6 +608,66 @@ void TestJourneys::exportIntoAChosenFolder()
     closeMessage("Last operation failed");
     QCOMPARE(program->controller().getVentilationNumberSelected(), 1);
     QVERIFY(card(1)->property("ventilationIsSelected").toBool());
+}
+
+// Exports in one run, each by Open alone: the dialog opens in the folder above the last export
+// folder with that folder chosen; a key press chooses the next folder; the next opening shows
+// that one. The files land where the dialog showed, not in a folder inside it.
+void TestJourneys::exportByOpenIntoTheFolderShown()
+{
+    const QString exports = folder->filePath("exports");
+    const QString first = exports + "/first";
+    const QString second = exports + "/second";
+    for (const QString &path : {exports + "/archive", first + "/inside", second})
+        QVERIFY(QDir().mkpath(path));
+    storeExportFolder(databasePath, first);
+    plugInDevice(3);
+    QQuickWindow *window = startProgram();
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
+    download(3);
+    QTRY_COMPARE(listView(window)->property("count").toInt(), 3);
+    const QString title = "Select the file to export to";
+
+    // Open alone: into the stored folder.
+    checkRow(0);
+    QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 1);
+    clickButton(window->contentItem(), "Export");
+    QVERIFY(waitForChosenFolder(window, title, first));
+    shoot("first-shown");
+    clickButton(window->contentItem(), "Open");
+    QVERIFY(waitForPopup("Ventilations extracted"));
+    QCOMPARE(popupText(openPopup(window, "Ventilations extracted")),
+             "Ventilations are saved in " + QUrl::fromLocalFile(first).toString());
+    closeMessage("Ventilations extracted");
+    QCOMPARE(csvFiles(first).size(), 1);
+    QCOMPARE(csvFiles(first + "/inside").size(), 0);
+
+    // Opens at that folder again; the Down key chooses the folder after it, Open exports there.
+    checkRow(1);
+    checkRow(2);
+    QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 2);
+    clickButton(window->contentItem(), "Export");
+    QVERIFY(waitForChosenFolder(window, title, first));
+    QTest::keyClick(window, Qt::Key_Down);
+    QVERIFY(waitForChosenFolder(window, title, second));
+    clickButton(window->contentItem(), "Open");
+    QVERIFY(waitForPopup("Ventilations extracted"));
+    closeMessage("Ventilations extracted");
+    QCOMPARE(csvFiles(second).size(), 2);
+
+    // The next opening shows the folder of that export.
+    checkRow(0);
+    QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 1);
+    clickButton(window->contentItem(), "Export");
+    QVERIFY(waitForChosenFolder(window, title, second));
+    shoot("second-shown");
+    clickButton(window->contentItem(), "Open");
+    QVERIFY(waitForPopup("Ventilations extracted"));
+    closeMessage("Ventilations extracted");
+    QCOMPARE(csvFiles(first).size(), 1);
+    QCOMPARE(csvFiles(second).size(), 3);
+    QCOMPARE(csvFiles(exports).size(), 0);
 }
 
 // The device unplugged in the middle of a download and plugged in again: no dialog stays open,
@@ -602,6 +700,7 @@ void TestJourneys::unplugDuringADownload()
     QCOMPARE(popupText(openPopup(window, "Last operation failed")),
              QStringLiteral("Last operation failed, please retry"));
     downloadTimer->setInterval(downloadPeriodMs);
+    shoot("download-failed");
     closeMessage("Last operation failed");
 
     QVERIFY(device->plugIn());

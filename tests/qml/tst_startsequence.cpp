@@ -160,10 +160,11 @@ void TestStartSequence::constants()
     QCOMPARE(constants->property("backgroundColor").value<QColor>(), QColor("#ffffff"));
     QCOMPARE(constants->property("secondary").value<QColor>(), QColor("#158FA7"));
     QCOMPARE(constants->property("secondary_clicked").value<QColor>(), QColor("#a0a0a0"));
+    QCOMPARE(constants->property("accent").value<QColor>(), QColor("#416b66"));
 
     const QMetaObject *meta = constants->metaObject();
-    for (const char *name :
-         {"width", "height", "font", "fontMenu", "backgroundColor", "secondary", "secondary_clicked"}) {
+    for (const char *name : {"width", "height", "font", "fontMenu", "backgroundColor", "secondary",
+                             "secondary_clicked", "accent"}) {
         const QMetaProperty property = meta->property(meta->indexOfProperty(name));
         QVERIFY2(property.isValid() && !property.isWritable(), name);
     }

@@ -82,14 +82,22 @@ Item {
             testEnvironment.keyClick(app, Qt.Key_Escape)
         }
 
+        // A folder dialog exists while it is open: the window holds the one of the moment.
+        function existingDialog(name) {
+            return app[name] !== undefined ? app[name] : findChild(app, name)
+        }
+
         function dialog(name) {
-            const found = findChild(app, name)
+            const found = existingDialog(name)
             verify(found, name)
             return found
         }
 
         function openDialogs() {
-            return dialogNames.filter(function (name) { return dialog(name).visible })
+            return dialogNames.filter(function (name) {
+                const found = existingDialog(name)
+                return found !== null && found.visible
+            })
         }
 
         // Popups stay visible until their closing transition has run.
@@ -516,7 +524,7 @@ Item {
         function test_exportThenOkOrOpen(data) {
             select([4, 9])
             const folderDialog = openExportFolderDialog("file:///tmp")
-            compare(folderDialog.currentFolder.toString(), "file:///tmp")
+            compare(folderDialog.currentFolder.toString(), "file:///")
             acceptFolder(folderDialog, "file:///tmp")
             const confirmation = dialog("messageDialogConfirmExtraction")
             tryVerify(function () { return confirmation.visible })
@@ -533,6 +541,49 @@ Item {
             compare(dokManager.callNames(), ["getVentilationNumberSelected", "exportVentilation",
                                              "resetSelectedVentilations"])
             compare(openDialogs(), [])
+        }
+
+        // The toolkit's list of folders inside the open folder dialog, and the folder it shows
+        // as chosen.
+        function folderList() {
+            return findChild(app.contentItem.Overlay.overlay, "folderDialogListView")
+        }
+
+        function shownChoice() {
+            const list = folderList()
+            return list && list.visible && list.currentItem ? list.currentItem.fileUrl.toString() : ""
+        }
+
+        // Open, without a click on a folder, exports into the last export folder, which the
+        // dialog shows chosen in the folder above it; each opening starts at the folder stored
+        // at that time. Real folders: the list is the toolkit's own.
+        function test_openChoosesTheLastExportFolder_data() {
+            return [
+                { tag: "folders after others in their parent", folders: ["file:///usr/share", "file:///usr/lib"],
+                  above: ["file:///usr", "file:///usr"] },
+                { tag: "folders with subfolders", folders: ["file:///usr", "file:///etc"],
+                  above: ["file:///", "file:///"] },
+                { tag: "one in the other", folders: ["file:///usr/share", "file:///usr"],
+                  above: ["file:///usr", "file:///"] },
+            ]
+        }
+
+        function test_openChoosesTheLastExportFolder(data) {
+            for (let i = 0; i < data.folders.length; ++i) {
+                const folder = data.folders[i]
+                select([4])
+                const folderDialog = openExportFolderDialog(folder)
+                compare(folderDialog.currentFolder.toString(), data.above[i])
+                tryVerify(function () { return shownChoice() === folder }, 5000, folder + " shown chosen")
+                compare(folderDialog.selectedFolder.toString(), folder)
+                clickButton(app.contentItem, "Open")
+                tryVerify(function () { return !folderDialog || !folderDialog.visible })
+                compare(dokManager.calls(), [{ name: "getVentilationNumberSelected", arguments: [] },
+                                             { name: "exportVentilation", arguments: [folder] },
+                                             { name: "resetSelectedVentilations", arguments: [] }])
+                answer("messageDialogConfirmExtraction", "OK")
+                dokManager.clearCalls()
+            }
         }
 
         function test_exportFolderCancelled() {
@@ -641,8 +692,9 @@ Item {
             compare(dokManager.calls(), [])
 
             app.showUpdateDialog()
-            tryVerify(function () { return folderDialog.visible })
-            acceptFolder(folderDialog, "file:///tmp")
+            const again = dialog("folderDialogUpdate")
+            tryVerify(function () { return again.visible })
+            acceptFolder(again, "file:///tmp")
             compare(testEnvironment.logLines, ["selectedFolder: file:///tmp"])
             compare(dokManager.calls(), [{ name: "updateFirmware", arguments: ["file:///tmp", false] }])
             compare(openDialogs(), [])

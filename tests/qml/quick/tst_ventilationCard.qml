@@ -89,6 +89,7 @@ StandInWindow {
             compare(titles[4].lineCount, 2)
             compare(titles[2].lineCount, 1, "a title is not broken inside a word")
             for (const title of titles) {
+                verify(!title.truncated, title.text + " is shown whole")
                 compare(title.color, Qt.color("white"))
                 verify(title.font.bold)
             }
