@@ -13,6 +13,7 @@ Item {
 
     Timer {
         id: splashScreenTimer
+        objectName: "splashScreenTimer"
         interval: 2000
         repeat: false
         running: false

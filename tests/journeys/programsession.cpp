@@ -3,6 +3,7 @@
 #include "givenportlink.h"
 
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtTest>
 
@@ -34,6 +35,13 @@ ProgramSession::~ProgramSession()
         window->close();
     objects.dokManager.close();
     programWindow.reset();
+}
+
+bool ProgramSession::shortenSplash(int intervalMs)
+{
+    const QList<QObject *> roots = engine().rootObjects();
+    QObject *timer = roots.isEmpty() ? nullptr : roots.first()->findChild<QObject *>("splashScreenTimer");
+    return timer && timer->setProperty("interval", intervalMs);
 }
 
 QQuickWindow *ProgramSession::waitForMainWindow()

@@ -27,6 +27,9 @@ public:
     QQuickWindow *waitForMainWindow();
     QQuickWindow *mainWindow() const { return window; }
     bool splashShown() const { return splashWasShown; }
+    // Shows the splash only that long from now on, for runs that do not look at it; false when
+    // the start file has no splash timer.
+    bool shortenSplash(int intervalMs);
 
     TasksManager &controller() { return objects.dokManager; }
     Talvik &driver() { return objects.talvik; }

@@ -233,7 +233,10 @@ QQuickWindow *TestJourneys::startProgram()
 {
     program.reset();
     program = std::make_unique<ProgramSession>(linkPath, databasePath);
-    return program->isLoaded() ? program->waitForMainWindow() : nullptr;
+    // The first start's journey shows the splash its whole time; the others go on at once.
+    if (!program->isLoaded() || !program->shortenSplash(1))
+        return nullptr;
+    return program->waitForMainWindow();
 }
 
 bool TestJourneys::waitForPopup(const QString &title, int timeoutMs)
@@ -694,6 +697,7 @@ void TestJourneys::unplugDuringADownload()
     QCOMPARE(popupText(openPopup(window, "Last operation failed")),
              QStringLiteral("Last operation failed, please retry"));
     downloadTimer->setInterval(downloadPeriodMs);
+    shoot("download-failed");
     closeMessage("Last operation failed");
 
     QVERIFY(device->plugIn());

@@ -168,6 +168,54 @@ StandInWindow {
             compare(lengthSpy.count, 0)
         }
 
+        // The rows after a clear are those of a refresh: both models hold them once the dates list
+        // has come, or when the event loop runs again, each row with its length notice.
+        function test_rowsOfARefresh_data() {
+            return [
+                { tag: "ended by the dates list", datesList: true },
+                { tag: "no dates list", datesList: false }
+            ]
+        }
+
+        function test_rowsOfARefresh(data) {
+            addRows(20)
+            clickPage("button3")
+            tryCompare(view, "contentY", 16 * 60)
+            dokManager.cleanVentilationsDisplay()
+            lengthSpy.clear()
+            addRows(20)
+            if (data.datesList) {
+                dokManager.updateDatesList(["05/03/24", "04/03/24"])
+                compare(view.model.count, 20)
+            }
+            tryCompare(view.model, "count", 20)
+            compare(shownIds(), Array.from({ length: 20 }, (_, i) => 100 + i))
+            compare(list.initialList.count, 20)
+            compare(list.initialList.get(19).ventilationId, 119)
+            compare(lengthSpy.signalArguments.map(a => a[0]), Array.from({ length: 20 }, (_, i) => i + 1))
+            compare(cardsInView(), [0, 1, 2, 3, 4, 5, 6, 7])
+            verify(findChild(tools, "button1").selected)
+        }
+
+        // A filter, a select-all or a new height during a refresh sees every row received so far.
+        function test_workDuringARefreshSeesItsRows() {
+            dokManager.cleanVentilationsDisplay()
+            addRows(20)
+            list.filterByDevice("B")
+            compare(shownIds(), [101, 103, 105, 107, 109, 111, 113, 115, 117, 119])
+            dokManager.cleanVentilationsDisplay()
+            addRows(20)
+            list.selectAllVentilations()
+            compare(dokManager.getVentilationNumberSelected(), 20)
+            compare(selectedRows().length, 20)
+            dokManager.cleanVentilationsDisplay()
+            addRows(20)
+            lengthSpy.clear()
+            window.height = 1000
+            compare(lengthSpy.signalArguments.map(a => [a[0], a[1]]), [[20, 10]])
+            compare(view.model.count, 20)
+        }
+
         function test_filters_data() {
             // Rows 0..19 (see rowOf).
             return [
