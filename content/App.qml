@@ -385,9 +385,11 @@ Window {
                 list.model.showHidden = !list.model.showHidden
                 return
             }
+            // A start folder that is gone leaves nothing chosen: Open then waits for a choice.
             const index = list.model.indexOf(startFolder)
-            if (index >= 0)
-                list.currentIndex = index
+            list.currentIndex = index
+            if (index < 0)
+                selectedFolder = ""
         }
 
         onVisibleChanged: {

@@ -72,7 +72,7 @@ struct Verdict
 enum class When {
     Never,
     Always,
-    Accepted, // when the driver's step accepts the answer
+    Accepted, // when the driver accepts the answer: it is the one that moves the dialogue on
 };
 
 // The driver's own step on an answer.
@@ -123,6 +123,8 @@ struct Answer
     Verdict verdicts[2]; // a null text ends the list
     // The text for any other byte; null: an unknown answer, logged and not emitted.
     const char *otherwise;
+    // The text that moves the dialogue on; null: any answer does.
+    const char *goesOn;
     When stop;
     When reset;
     Then then;

@@ -82,7 +82,7 @@ private:
 
     // Answers are taken by their command's row (talvik_dialogues.cpp).
     void takeAnswer(int command, bool withText, const QByteArray *dump, const QString &text);
-    bool answerAccepted(CommandTable::Then step, const QString &text) const;
+    bool answerAccepted(const CommandTable::Answer &answer, const QString &text) const;
     void runAnswerStep(CommandTable::Then step, bool accepted, const QByteArray *dump, const QString &text);
     void handlePingAnswer();
     void handleDataPacket();
@@ -91,7 +91,7 @@ private:
     void handleModeAnswer();
     void handleVersionAnswer(const QString &version);
     void handleSerialNumberAnswer(const QString &serialNumber);
-    void handleEraseAnswer(const QString &answer);
+    void handleEraseDone();
 
     // Queues the request unless the driver is closed.
     void queueRequest(int command);
@@ -101,7 +101,7 @@ private:
     int nextFirmwarePacketSize() const;
 
     // The update dialogue's answers and outcome (talvik_update.cpp).
-    void handleSignatureAnswer(const QString &answer);
+    void handleSignatureAnswer(const QString &answer, bool erased);
     void handleFirmwarePacketValidated();
     void handleExitAnswer(bool updated);
     void handleSignatureEraseDidNotArrive();

@@ -37,7 +37,7 @@ void Talvik::takeAnswer(int command, bool withText, const QByteArray *dump, cons
     if (!row || row->answerHasText() != withText)
         return;
     const CommandTable::Answer &answer = row->answer;
-    const bool accepted = answerAccepted(answer.then, text);
+    const bool accepted = answerAccepted(answer, text);
     if (when(answer.stop, accepted))
         commandHandler->handleCommandReceived();
     if (when(answer.reset, accepted))
@@ -45,17 +45,16 @@ void Talvik::takeAnswer(int command, bool withText, const QByteArray *dump, cons
     runAnswerStep(answer.then, accepted, dump, text);
 }
 
-bool Talvik::answerAccepted(CommandTable::Then step, const QString &text) const
+bool Talvik::answerAccepted(const CommandTable::Answer &answer, const QString &text) const
 {
-    switch (step) {
+    const bool goesOn = !answer.goesOn || text == QLatin1String(answer.goesOn);
+    switch (answer.then) {
     case CommandTable::Then::ExtractionEnd:
-        return dumpAwaited;
-    case CommandTable::Then::FirmwarePacketAnswered:
-        return text == QLatin1String("validated");
+        return goesOn && dumpAwaited;
     case CommandTable::Then::ExitAnswered:
-        return exitAnswerTimer->isActive() && text == QLatin1String("updated");
+        return goesOn && exitAnswerTimer->isActive();
     default:
-        return true;
+        return goesOn;
     }
 }
 
@@ -103,10 +102,12 @@ void Talvik::runAnswerStep(CommandTable::Then step, bool accepted, const QByteAr
         stateMachine->setIdle();
         break;
     case Then::EraseAnswered:
-        handleEraseAnswer(text);
+        // "acked" only stops the response timer: the driver waits for "erased".
+        if (accepted)
+            handleEraseDone();
         break;
     case Then::SignatureAnswered:
-        handleSignatureAnswer(text);
+        handleSignatureAnswer(text, accepted);
         break;
     case Then::FirmwarePacketAnswered:
         if (accepted)
@@ -175,11 +176,8 @@ void Talvik::handleSerialNumberAnswer(const QString &serialNumber)
     emit receivedDeviceSerialNumber(serialNumber);
 }
 
-void Talvik::handleEraseAnswer(const QString &answer)
+void Talvik::handleEraseDone()
 {
-    // "acked" only stops the response timer: the driver waits for "erased".
-    if (answer != QLatin1String("erased"))
-        return;
     exctractionVentilationDidRespond();
     stateMachine->setIdle();
     emit ventilationsExtractedEnd();

@@ -86,7 +86,7 @@ QString Talvik::updateDevice(QString path)
     return QStringLiteral("updated");
 }
 
-void Talvik::handleSignatureAnswer(const QString &answer)
+void Talvik::handleSignatureAnswer(const QString &answer, bool erased)
 {
     {
         QDebug line = qDebug().noquote().nospace();
@@ -98,7 +98,7 @@ void Talvik::handleSignatureAnswer(const QString &answer)
         log(QStringLiteral("handleCommandReceivedStr signature answer ignored: no update step awaits it"));
         return;
     }
-    if (answer == QLatin1String("erased")) {
+    if (erased) {
         signatureEraseTimer->stop();
         updateFirmware();
     } else {

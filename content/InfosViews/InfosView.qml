@@ -72,7 +72,8 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         textFormat: Text.PlainText
         font: Constants.font
-        // Read once, at creation.
-        text: "Velmora Quorix\nVersion: " + dokManager.getDokVersion()
+        // Read once, at creation: a binding would call the controller again when the static
+        // controller goes away at exit.
+        Component.onCompleted: text = "Velmora Quorix\nVersion: " + dokManager.getDokVersion()
     }
 }

@@ -128,6 +128,8 @@ void TestProgram::sigintEndsTheProgramWithZero()
     QVERIFY(waitForOutput(*run.process, run.output, "SerialPortCommunication - Available ports:"));
     QVERIFY2(interrupt(run), run.output.constData());
     QVERIFY(run.output.contains("Brindock                - Quit"));
+    // No QML warning, at start or at exit (the window outlives the static controller).
+    QVERIFY2(!run.output.contains("qrc:/"), run.output.constData());
     QVERIFY(sandbox.segmentKeyFiles().isEmpty());
 
     // The database was created in the documents folder with its three tables.

@@ -629,44 +629,41 @@ void TestJourneys::exportByOpenIntoTheFolderShown()
     QTRY_COMPARE(listView(window)->property("count").toInt(), 3);
     const QString title = "Select the file to export to";
 
-    // Open alone: into the stored folder.
-    checkRow(0);
-    QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 1);
-    clickButton(window->contentItem(), "Export");
-    QVERIFY(waitForChosenFolder(window, title, first));
-    shoot("first-shown");
-    clickButton(window->contentItem(), "Open");
-    QVERIFY(waitForPopup("Ventilations extracted"));
-    QCOMPARE(popupText(openPopup(window, "Ventilations extracted")),
-             "Ventilations are saved in " + QUrl::fromLocalFile(first).toString());
-    closeMessage("Ventilations extracted");
+    // Rows checked; the folder shown chosen at the opening; the Down key pressed; where the
+    // files land and how many are there then.
+    struct Export
+    {
+        QList<int> rows;
+        QString shown;
+        bool down;
+        QString landed;
+        int filesThere;
+    };
+    const QList<Export> exportsInTurn = {
+        {{0}, first, false, first, 1},
+        {{1, 2}, first, true, second, 2},
+        {{0}, second, false, second, 3},
+    };
+    for (const Export &step : exportsInTurn) {
+        for (int row : step.rows)
+            checkRow(row);
+        QTRY_COMPARE(program->controller().getVentilationNumberSelected(), step.rows.size());
+        clickButton(window->contentItem(), "Export");
+        QVERIFY(waitForChosenFolder(window, title, step.shown));
+        shoot("shown-" + QFileInfo(step.shown).fileName());
+        if (step.down) {
+            QTest::keyClick(window, Qt::Key_Down);
+            QVERIFY(waitForChosenFolder(window, title, step.landed));
+        }
+        clickButton(window->contentItem(), "Open");
+        QVERIFY(waitForPopup("Ventilations extracted"));
+        QCOMPARE(popupText(openPopup(window, "Ventilations extracted")),
+                 "Ventilations are saved in " + QUrl::fromLocalFile(step.landed).toString());
+        closeMessage("Ventilations extracted");
+        QCOMPARE(csvFiles(step.landed).size(), step.filesThere);
+    }
     QCOMPARE(csvFiles(first).size(), 1);
     QCOMPARE(csvFiles(first + "/inside").size(), 0);
-
-    // Opens at that folder again; the Down key chooses the folder after it, Open exports there.
-    checkRow(1);
-    checkRow(2);
-    QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 2);
-    clickButton(window->contentItem(), "Export");
-    QVERIFY(waitForChosenFolder(window, title, first));
-    QTest::keyClick(window, Qt::Key_Down);
-    QVERIFY(waitForChosenFolder(window, title, second));
-    clickButton(window->contentItem(), "Open");
-    QVERIFY(waitForPopup("Ventilations extracted"));
-    closeMessage("Ventilations extracted");
-    QCOMPARE(csvFiles(second).size(), 2);
-
-    // The next opening shows the folder of that export.
-    checkRow(0);
-    QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 1);
-    clickButton(window->contentItem(), "Export");
-    QVERIFY(waitForChosenFolder(window, title, second));
-    shoot("second-shown");
-    clickButton(window->contentItem(), "Open");
-    QVERIFY(waitForPopup("Ventilations extracted"));
-    closeMessage("Ventilations extracted");
-    QCOMPARE(csvFiles(first).size(), 1);
-    QCOMPARE(csvFiles(second).size(), 3);
     QCOMPARE(csvFiles(exports).size(), 0);
 }
 

@@ -586,6 +586,23 @@ Item {
             }
         }
 
+        // A last export folder that is gone: nothing is shown chosen and Open waits for a choice.
+        function test_lastExportFolderGone() {
+            select([4])
+            const folderDialog = openExportFolderDialog("file:///usr/no-such-folder-here")
+            compare(folderDialog.currentFolder.toString(), "file:///usr")
+            let open = null
+            tryVerify(function () {
+                open = visibleButton(app.contentItem, "Open")
+                return open !== null && folderList() && folderList().count > 0
+                        && folderList().currentIndex === -1 && !open.enabled
+            }, 5000, "nothing chosen, Open disabled")
+            compare(shownChoice(), "")
+            folderDialog.reject()
+            tryVerify(function () { return !folderDialog || !folderDialog.visible })
+            compare(dokManager.calls(), [])
+        }
+
         function test_exportFolderCancelled() {
             select([4])
             const folderDialog = openExportFolderDialog("")
