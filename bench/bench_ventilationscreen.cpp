@@ -24,7 +24,7 @@
 // The table compares the fastest run of each: the machine is shared, and other work only ever
 // slows a run. Log lines go to standard error.
 #include "database.h"
-#include "dumpbuilder.h"
+#include "storedventilations.h"
 #include "talvik.h"
 #include "tasksmanager.h"
 #include "ventilation.h"
@@ -158,26 +158,17 @@ const QString selectVentilations =
                    "ventilations.id, eeproms.eeprom FROM ventilations INNER JOIN eeproms ON "
                    "ventilations.eepromId = eeproms.id");
 
-// `count` ventilations of one cycle each, stored as downloads of ten, three a day from 1 January
-// 2020 on at 08:00, 12:20 and 16:40, the downloads alternately from the devices "00012345" and
-// "00067890". Each stored row joins the dump of its download, as in a clinic's database.
+// The first `count` ventilations of the stored series (one cycle each, three a day from
+// 1 January 2020 on), stored as downloads of ten, the downloads alternately from the devices
+// "00012345" and "00067890". Each stored row joins the dump of its download, as in a clinic's
+// database.
 void storeDownloads(Database *database, int count)
 {
     constexpr int perDownload = 10;
-    const QList<dumpbuilder::CycleData> oneCycle = {dumpbuilder::CycleData{0, 800, 1200, 1000, 500, 100, 0}};
-    const QDate first(2020, 1, 1);
     for (int start = 0; start < count; start += perDownload) {
         QByteArray dump;
-        for (int i = start; i < std::min(count, start + perDownload); ++i) {
-            const QDate date = first.addDays(i / 3);
-            dumpbuilder::Header h;
-            h.year = quint8(date.year() - 2000);
-            h.month = quint8(date.month());
-            h.day = quint8(date.day());
-            h.hour = quint8(8 + (i % 3) * 4);
-            h.minute = quint8((i % 3) * 20);
-            dump += dumpbuilder::record(h, oneCycle);
-        }
+        for (int i = start; i < std::min(count, start + perDownload); ++i)
+            dump += seriesRecord(i);
         createVentilations(dump, database, (start / perDownload) % 2 == 0 ? "00012345" : "00067890");
     }
 }

@@ -5,24 +5,28 @@
 
 #include <QDate>
 
-// Stores `count` ventilations of one cycle each, three a day from 1 January 2020 on, at 08:00,
-// 12:20 and 16:40, alternately from the devices "00012345" and "00067890". Returns the number
-// stored.
+// The `index`-th ventilation of a stored series: one cycle, three a day from 1 January 2020 on,
+// at 08:00, 12:20 and 16:40.
+inline QByteArray seriesRecord(int index)
+{
+    const QList<dumpbuilder::CycleData> oneCycle = {dumpbuilder::CycleData{0, 800, 1200, 1000, 500, 100, 0}};
+    const QDate date = QDate(2020, 1, 1).addDays(index / 3);
+    dumpbuilder::Header h;
+    h.year = quint8(date.year() - 2000);
+    h.month = quint8(date.month());
+    h.day = quint8(date.day());
+    h.hour = quint8(8 + (index % 3) * 4);
+    h.minute = quint8((index % 3) * 20);
+    return dumpbuilder::record(h, oneCycle);
+}
+
+// Stores the first `count` ventilations of the series, alternately from the devices "00012345"
+// and "00067890". Returns the number stored.
 inline int storeVentilations(Database *database, int count)
 {
     QByteArray dumpA;
     QByteArray dumpB;
-    const QList<dumpbuilder::CycleData> oneCycle = {dumpbuilder::CycleData{0, 800, 1200, 1000, 500, 100, 0}};
-    const QDate first(2020, 1, 1);
-    for (int i = 0; i < count; ++i) {
-        const QDate date = first.addDays(i / 3);
-        dumpbuilder::Header h;
-        h.year = quint8(date.year() - 2000);
-        h.month = quint8(date.month());
-        h.day = quint8(date.day());
-        h.hour = quint8(8 + (i % 3) * 4);
-        h.minute = quint8((i % 3) * 20);
-        (i % 2 == 0 ? dumpA : dumpB) += dumpbuilder::record(h, oneCycle);
-    }
+    for (int i = 0; i < count; ++i)
+        (i % 2 == 0 ? dumpA : dumpB) += seriesRecord(i);
     return createVentilations(dumpA, database, "00012345") + createVentilations(dumpB, database, "00067890");
 }
