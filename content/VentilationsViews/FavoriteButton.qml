@@ -31,15 +31,12 @@ RoundButton {
     }
 
     // The shown list keeps the order of initialList, so the row lies at listId or after it
-    // unless the list has changed since; the search goes on from the start then.
+    // unless the list has changed since; the search then goes on from the start.
     function indexIn(initialList) {
         const count = initialList.count
         const start = listId >= 0 && listId < count ? listId : 0
-        for (let i = start; i < count; ++i) {
-            if (initialList.get(i).ventilationId === ventilationId)
-                return i
-        }
-        for (let i = 0; i < start; ++i) {
+        for (let step = 0; step < count; ++step) {
+            const i = (start + step) % count
             if (initialList.get(i).ventilationId === ventilationId)
                 return i
         }

@@ -86,18 +86,9 @@ Item {
 
     // A row of the shown list: the row's values, not selected.
     function shownRowOf(row) {
-        return {
-            "deviceName": row.deviceName,
-            "ventilationDate": row.ventilationDate,
-            "ventilationTime": row.ventilationTime,
-            "ventilationType": row.ventilationType,
-            "ventilationMeanVolume": row.ventilationMeanVolume,
-            "ventilationMeanFrequency": row.ventilationMeanFrequency,
-            "ventilationIsFavorite": row.ventilationIsFavorite,
-            "ventilationIsSelected": false,
-            "ventilationIsDiagnostic": row.ventilationIsDiagnostic,
-            "ventilationId": row.ventilationId
-        }
+        const shown = plainRowOf(row)
+        shown.ventilationIsSelected = false
+        return shown
     }
 
     // initialRows follows initialList; a list changed past this file is read again whole.
