@@ -7,6 +7,7 @@
 // "faults" counts the pages a load touches for the first time. A figure without them (not the
 // program's settings, which never tune the allocator) comes from running with
 //   GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.top_pad=268435456
+#include "bareselect.h"
 #include "database.h"
 #include "hexParser.h"
 #include "ventilation.h"
@@ -257,21 +258,8 @@ void BM_LoadFloor_BareSelect(benchmark::State &state)
 {
     storedRecords(int(state.range(0)), int(state.range(1)));
     const long faults = pageFaults();
-    for (auto _ : state) {
-        QSqlQuery query;
-        query.setForwardOnly(true);
-        query.exec(
-            QStringLiteral("SELECT eeproms.deviceName, ventilations.ventilation, ventilations.favorite, "
-                           "ventilations.id, eeproms.eeprom FROM ventilations INNER JOIN eeproms ON "
-                           "ventilations.eepromId = eeproms.id"));
-        while (query.next()) {
-            benchmark::DoNotOptimize(query.value(0).toString());
-            benchmark::DoNotOptimize(query.value(1).toByteArray());
-            benchmark::DoNotOptimize(query.value(2).toBool());
-            benchmark::DoNotOptimize(query.value(3).toInt());
-            benchmark::DoNotOptimize(query.value(4).toByteArray());
-        }
-    }
+    for (auto _ : state)
+        readEveryStoredRow();
     countPageFaults(state, faults);
     state.SetComplexityN(state.range(0));
     state.counters["records/s"] =

@@ -23,6 +23,7 @@
 //   page         a click on the page button 2; floor: a frame of the unchanged window
 // The table compares the fastest run of each: the machine is shared, and other work only ever
 // slows a run. Log lines go to standard error.
+#include "bareselect.h"
 #include "database.h"
 #include "storedventilations.h"
 #include "talvik.h"
@@ -152,11 +153,6 @@ Window {
     }
 }
 )";
-
-const QString selectVentilations =
-    QStringLiteral("SELECT eeproms.deviceName, ventilations.ventilation, ventilations.favorite, "
-                   "ventilations.id, eeproms.eeprom FROM ventilations INNER JOIN eeproms ON "
-                   "ventilations.eepromId = eeproms.id");
 
 // The first `count` ventilations of the stored series (one cycle each, three a day from
 // 1 January 2020 on), stored as downloads of ten, the downloads alternately from the devices
@@ -311,25 +307,11 @@ public:
         secondDevice = rows.size() < 2 ? QString() : rows.at(1).toList().first().toString();
     }
 
-    void bareSelect()
-    {
-        QSqlQuery query;
-        query.setForwardOnly(true);
-        query.exec(selectVentilations);
-        while (query.next()) {
-            benchmark::DoNotOptimize(query.value(0).toString());
-            benchmark::DoNotOptimize(query.value(1).toByteArray());
-            benchmark::DoNotOptimize(query.value(2).toBool());
-            benchmark::DoNotOptimize(query.value(3).toInt());
-            benchmark::DoNotOptimize(query.value(4).toByteArray());
-        }
-    }
-
     void floorOfRefresh()
     {
         QElapsedTimer timer;
         timer.start();
-        bareSelect();
+        readEveryStoredRow();
         fastestSelect = std::min(fastestSelect, double(timer.nsecsElapsed()) / 1e9);
         QMetaObject::invokeMethod(floor, "appendToBothModels");
     }
