@@ -30,7 +30,6 @@ constexpr unsigned char statusAckNok = 0x7F;
 constexpr unsigned char statusAckReceived = 0xDC;
 
 // Host frame: start byte, code, 16-bit length, then what the length counts.
-constexpr int hostHeaderSize = 4;
 // Device frame: start byte, code, device status byte, 16-bit length, payload, CRC.
 constexpr int codeOffset = 1;
 constexpr int deviceStatusOffset = 2;
