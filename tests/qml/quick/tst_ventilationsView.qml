@@ -13,6 +13,7 @@ StandInWindow {
     }
 
     TestCase {
+        id: viewTest
         name: "VentilationsView"
         when: windowShown
 
@@ -141,6 +142,126 @@ StandInWindow {
             compare(combo("comboBoxDateFilter").currentIndex, 0)
             compare(combo("comboBoxDeviceFilter").currentIndex, 0)
             verifyRefreshed(1)
+        }
+
+        // What a refresh writes and tells, in order: the debug lines, each length notice of the
+        // list, each reset of the controller's selection and the header box going off.
+        property var trace: []
+        property int linesTraced: 0
+        property bool tracing: false
+
+        function traceLines() {
+            const lines = testEnvironment.logLines
+            for (let i = linesTraced; i < lines.length; ++i)
+                trace.push(lines[i])
+            linesTraced = lines.length
+        }
+
+        function traceEvent(event) {
+            if (!tracing)
+                return
+            traceLines()
+            trace.push("<" + event + ">")
+        }
+
+        Connections {
+            target: viewTest.list ? viewTest.list : null
+            function onAsktoUpdateLength(length, ventilationsPerPage) {
+                viewTest.traceEvent("notice " + length + " " + ventilationsPerPage)
+            }
+        }
+
+        Connections {
+            target: dokManager
+            function onCalled(name) {
+                if (name === "resetSelectedVentilations")
+                    viewTest.traceEvent("reset")
+            }
+        }
+
+        Connections {
+            target: viewTest.view ? viewTest.findChild(viewTest.view, "selectAllBox") : null
+            function onCheckedChanged() {
+                if (!viewTest.findChild(viewTest.view, "selectAllBox").checked)
+                    viewTest.traceEvent("header off")
+            }
+        }
+
+        // The controller's refresh with the rows given as "device date", ids from 1 on, none a
+        // favourite but the second; the dates and devices lists as it builds them.
+        function refreshWith(rows) {
+            dokManager.updateReinitFilters()
+            dokManager.cleanVentilationsDisplay()
+            const dates = []
+            const devices = []
+            rows.forEach((row, i) => {
+                const [device, date] = row.split(" ")
+                dokManager.addVentilationToQMLTree(device, date, "10:30", "Continuous", "220", "20", i === 1,
+                                                   "Monitored", 1 + i)
+                if (dates.indexOf(date) < 0) dates.push(date)
+                if (devices.indexOf(device) < 0) devices.push(device)
+            })
+            dokManager.updateDatesList(dates)
+            dokManager.updateDevicesList(devices)
+            dokManager.resetSelectedVentilations()
+        }
+
+        // A rebuild's lines: "s" a row shown, "h" a row left out.
+        function rebuild(rows) {
+            const lines = []
+            rows.split("").forEach((c, i) => lines.push("i = " + i, (c === "s" ? "show" : "hide") + " index " + i))
+            return lines
+        }
+
+        function noticesUpTo(count) {
+            return Array.from({ length: count }, (_, i) => "<notice " + (i + 1) + " 8>")
+        }
+
+        function test_refreshLogAndNotices_data() {
+            const old = ["A 02/01/24", "B 02/01/24", "A 01/01/24", "B 01/01/24"]
+            return [
+                { tag: "nothing chosen", before: old, choose: {}, after: old,
+                  trace: ["<header off>", ...noticesUpTo(4), "<reset>"] },
+                // The reset drops both choices: two rebuilds of the old rows.
+                { tag: "date at All and a device", before: old, choose: { date: 0, device: 2 }, after: old,
+                  trace: ["onCurrentTextChanged : ", "<header off>", "<reset>", ...rebuild("hshs"),
+                          "<notice 2 8>", "<reset>", ...rebuild("ssss"), "<notice 4 8>", ...noticesUpTo(4),
+                          "<reset>"] },
+                // Two rebuilds of the old rows, then one of the new rows for each list replaced.
+                { tag: "type and favourites, then other rows", before: old, choose: { type: 1, fav: true },
+                  after: ["C 03/01/24", "D 03/01/24", "C 03/01/24"],
+                  trace: ["<header off>", "<reset>", ...rebuild("hshh"), "<notice 1 8>", "<reset>",
+                          ...rebuild("ssss"), "<notice 4 8>", ...noticesUpTo(3), "onCurrentTextChanged : All",
+                          "<reset>", ...rebuild("sss"), "<notice 3 8>", "<reset>", ...rebuild("sss"),
+                          "<notice 3 8>", "<reset>"] },
+                // A delete that takes the last row of a date away.
+                { tag: "a device, then a date fewer", before: old, choose: { device: 1 },
+                  after: ["A 02/01/24", "B 02/01/24", "A 02/01/24"],
+                  trace: ["<header off>", "<reset>", ...rebuild("ssss"), "<notice 4 8>", ...noticesUpTo(3),
+                          "onCurrentTextChanged : All", "<reset>", ...rebuild("sss"), "<notice 3 8>",
+                          "<reset>"] }
+            ]
+        }
+
+        function test_refreshLogAndNotices(data) {
+            // The second refresh of the same rows leaves every filter with no entry chosen.
+            refreshWith(data.before)
+            refreshWith(data.before)
+            if (data.choose.date !== undefined) combo("comboBoxDateFilter").currentIndex = data.choose.date
+            if (data.choose.device !== undefined) combo("comboBoxDeviceFilter").currentIndex = data.choose.device
+            if (data.choose.type !== undefined) combo("comboBoxVentilationTypeFilter").currentIndex = data.choose.type
+            if (data.choose.fav) findChild(view, "switchFav").checked = true
+            mouseClick(findChild(view, "selectAllBox"))
+            verify(findChild(view, "selectAllBox").checked)
+            testEnvironment.clearLog()
+            trace = []
+            linesTraced = 0
+            tracing = true
+            refreshWith(data.after)
+            traceLines()
+            tracing = false
+            compare(trace, data.trace)
+            verifyRefreshed(data.after.length)
         }
 
         function test_pickedFiltersCombine() {
