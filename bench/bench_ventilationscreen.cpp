@@ -3,24 +3,42 @@
 //   cmake --build build-bench --target bench_ventilationscreen
 //   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_ventilationscreen 2>/dev/null
 // Every action is timed from its click (or call) to the moment the event loop is about to block
-// again after a frame has shown the result. Its floor ends the same way:
-//   refresh      updateVentilations() on a listed screen with no filter entry chosen; floor: the
-//                bare SELECT of the same rows and a plain QML loop appending the same rows to two
-//                ListModels
-//   refresh f2   the same with the Date filter at "All" and a device chosen: the reset of these
-//                two filters rebuilds the shown list twice from the old rows before the new ones
-//                come in
-//   delete       the confirmed delete of one checked row (deleteVentilation(), then uncheckAll()),
-//   delete f2    with no filter entry chosen, or with the two above; floor: a bare DELETE of one
-//                row, then the refresh's floor
-//   filter       another device picked in the Device filter; floor: one plain QML loop over the
-//                rows writing the same two log lines per row and appending the rows that pass
-//   favourite    a click on the star of the first row of the last page; floor: a bare UPDATE of
-//                the flag and a frame of the unchanged window
-//   favourite f  the same with the second device chosen in the Device filter
-//   select all   a click on the header box; floor: a plain QML loop setting the role of every
-//                row and writing the controller's line for each id
-//   page         a click on the page button 2; floor: a frame of the unchanged window
+// again after a frame has shown the result. A floor is the cheapest way to do what the action
+// must do, no cheaper and no dearer: plain QML on plain copies of the rows, its own ListView
+// with the list's delegate in place of the list's (hidden while a floor runs), ending the same way.
+//   refresh         updateVentilations() on a listed screen with no filter entry chosen. It must
+//                   read every stored row, hand each row to QML in a signal of its own, tell the
+//                   page bar the new count after each row (the bar asks for page 1 each time),
+//                   put the rows into both models and show page 1 of them. Floor: the bare SELECT
+//                   of the same rows, one signal per row into a QML handler that keeps the row and
+//                   sends the length notice on, whose handler counts the pages and asks for page
+//                   1, then both models filled in one call each under a ListView
+//   refresh f2      the same with the Date filter at "All" and a device chosen: the reset of these
+//                   two filters must rebuild the shown list twice from the old rows, each rebuild
+//                   writing two log lines per row, emptying the selection and sending one length
+//                   notice. Floor: the refresh's floor plus one plain loop per rebuild writing the
+//                   same lines, one selection reset and one length notice
+//   delete          the confirmed delete of one checked row (deleteVentilation(), then uncheckAll())
+//                   of a date that keeps other rows, with no filter entry chosen; floor: a bare
+//                   DELETE of one row, then the refresh's floor
+//   delete last     the same for the only row of its date: the Date list changes, so the list must
+//                   rebuild once more from the new rows; floor: the delete's plus one loop
+//   delete f2       the two deletes with the two filters above: two rebuilds from the old rows,
+//   delete f2 last  three for the only row of its date; floor: the delete's plus one loop each
+//   filter          another device picked in the Device filter. It must write two log lines per
+//                   row, empty the selection, fill the shown list with the rows that pass and send
+//                   one length notice; floor: one plain loop writing the same lines and keeping
+//                   the rows that pass, appended in one call, a selection reset and a notice
+//   favourite       a click on the star of the first row of the last page. It must set the flag
+//                   in both models and store it; floor: a bare UPDATE of the flag, the role set in
+//                   both models on a row in view
+//   favourite f     the same with the second device chosen in the Device filter
+//   select all      a click on the header box with every row shown. It must check every row and
+//                   pass every id to the controller, which writes a line for each and keeps it
+//                   once; floor: a plain loop setting the role of every row and passing its id to
+//                   a receiver that does the same
+//   page            a click on the page button 2: the view must create one page of cards and
+//                   repaint; floor: its own ListView moved to the same row
 // The table compares the fastest run of each: the machine is shared, and other work only ever
 // slows a run. Log lines go to standard error.
 #include "bareselect.h"
@@ -42,10 +60,12 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -56,11 +76,61 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(contentPlugin)
 Q_IMPORT_QML_PLUGIN(BrindockPlugin)
 
 namespace {
+
+// The floor's side of the controller: the rows of a refresh, one signal each, and the ids of a
+// select-all, each written to the log and kept once.
+class FloorController : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Row
+    {
+        QString deviceName, date, time, type, meanVolume, meanFrequency;
+        bool favorite;
+        QString mode;
+        int id;
+    };
+
+    void sendRows()
+    {
+        for (const Row &r : std::as_const(rows))
+            emit row(r.deviceName, r.date, r.time, r.type, r.meanVolume, r.meanFrequency, r.favorite, r.mode,
+                     r.id);
+    }
+
+    std::vector<Row> rows;
+
+signals:
+    void row(QString deviceName, QString ventilationDate, QString ventilationTime, QString ventilationType,
+             QString ventilationMeanVolume, QString ventilationMeanFrequency, bool ventilationIsFavorite,
+             QString ventilationIsDiagnostic, int ventilationId);
+
+public slots:
+    void addVentilationId(int ventilationId)
+    {
+        if (selected.contains(ventilationId))
+            return;
+        qDebug().noquote() << QStringLiteral("ADDING VENTILATION ID: %1").arg(ventilationId);
+        selected.insert(ventilationId);
+        order.append(ventilationId);
+    }
+    void resetSelectedVentilations()
+    {
+        selected.clear();
+        order.clear();
+    }
+
+private:
+    QSet<int> selected;
+    QList<int> order;
+};
 
 const QByteArray screenDocument = R"(
 import QtQuick
@@ -87,9 +157,18 @@ Window {
     Item {
         id: floor
         objectName: "floor"
+        readonly property int rowHeight: 60
+        readonly property int perPage: 8
+        property int pageCount: 1
+        // The rows of the last refresh as plain arrays of plain values, so that the loops read
+        // nothing through C++.
         property var rows: []
+        // The rows of a refresh, kept as they come.
+        property var received: []
 
-        // Plain JS arrays of plain values, so that the loops read nothing through C++.
+        signal lengthNotice(var length, var perPage)
+        signal pageAsked(var pageNumber)
+
         function prepare(rowList) {
             const plainRows = []
             for (let i = 0; i < rowList.length; ++i) {
@@ -99,27 +178,71 @@ Window {
             rows = plainRows
         }
 
-        function appendToBothModels() {
-            first.clear()
-            second.clear()
+        function shownRowOf(r) {
+            return { "deviceName": r[0], "ventilationDate": r[1], "ventilationTime": r[2],
+                     "ventilationType": r[3], "ventilationMeanVolume": r[4],
+                     "ventilationMeanFrequency": r[5], "ventilationIsFavorite": r[6],
+                     "ventilationIsSelected": false, "ventilationIsDiagnostic": r[7],
+                     "ventilationId": r[8] }
+        }
+
+        function emptyModels() {
+            shownModel.clear()
+            initialModel.clear()
+            received = []
+        }
+
+        function appendReceived() {
+            const rowList = received
+            received = []
+            shownModel.append(rowList.map(function(row) {
+                return { "deviceName": row.deviceName, "ventilationDate": row.ventilationDate,
+                         "ventilationTime": row.ventilationTime, "ventilationType": row.ventilationType,
+                         "ventilationMeanVolume": row.ventilationMeanVolume,
+                         "ventilationMeanFrequency": row.ventilationMeanFrequency,
+                         "ventilationIsFavorite": row.ventilationIsFavorite, "ventilationIsSelected": false,
+                         "ventilationIsDiagnostic": row.ventilationIsDiagnostic,
+                         "ventilationId": row.ventilationId }
+            }))
+            initialModel.append(rowList)
+            showPage(1)
+        }
+
+        function showRowAtTop(index) {
+            floorView.positionViewAtIndex(index, ListView.SnapPosition)
+        }
+
+        function showPage(pageNumber) {
+            const index = (pageNumber - 1) * perPage
+            if (index < 0 || index >= shownModel.count)
+                return
+            if (floorView.contentY === floorView.originY + index * rowHeight)
+                return
+            floorView.positionViewAtIndex(index, ListView.SnapPosition)
+        }
+
+        // The lines, the selection reset and the length notice of one rebuild: a row of another
+        // device than `device` is left out, none when it is empty.
+        function rebuildWithoutModels(device) {
+            floorController.resetSelectedVentilations()
             const rowList = rows
+            let shown = 0
             for (let i = 0; i < rowList.length; ++i) {
-                const r = rowList[i]
-                first.append({ "deviceName": r[0], "ventilationDate": r[1], "ventilationTime": r[2],
-                               "ventilationType": r[3], "ventilationMeanVolume": r[4],
-                               "ventilationMeanFrequency": r[5], "ventilationIsFavorite": r[6],
-                               "ventilationIsSelected": false, "ventilationIsDiagnostic": r[7],
-                               "ventilationId": r[8] })
-                second.append({ "deviceName": r[0], "ventilationDate": r[1], "ventilationTime": r[2],
-                                "ventilationType": r[3], "ventilationMeanVolume": r[4],
-                                "ventilationMeanFrequency": r[5], "ventilationIsFavorite": r[6],
-                                "ventilationIsDiagnostic": r[7], "ventilationId": r[8] })
+                console.log("i = " + i)
+                if (device !== "" && rowList[i][0] !== device) {
+                    console.log("hide index " + i)
+                    continue
+                }
+                console.log("show index " + i)
+                ++shown
             }
+            lengthNotice(shown, perPage)
         }
 
         function filterByDevice(device) {
-            first.clear()
+            floorController.resetSelectedVentilations()
             const rowList = rows
+            const shown = []
             for (let i = 0; i < rowList.length; ++i) {
                 console.log("i = " + i)
                 const r = rowList[i]
@@ -128,45 +251,125 @@ Window {
                     continue
                 }
                 console.log("show index " + i)
-                first.append({ "deviceName": r[0], "ventilationDate": r[1], "ventilationTime": r[2],
-                               "ventilationType": r[3], "ventilationMeanVolume": r[4],
-                               "ventilationMeanFrequency": r[5], "ventilationIsFavorite": r[6],
-                               "ventilationIsSelected": false, "ventilationIsDiagnostic": r[7],
-                               "ventilationId": r[8] })
+                shown.push(shownRowOf(r))
             }
+            shownModel.clear()
+            shownModel.append(shown)
+            lengthNotice(shownModel.count, perPage)
+        }
+
+        function showEveryRow() {
+            shownModel.clear()
+            shownModel.append(rows.map(shownRowOf))
+            showPage(1)
         }
 
         function selectAll() {
-            for (let i = 0; i < first.count; ++i) {
-                first.setProperty(i, "ventilationIsSelected", true)
-                console.log("ADDING VENTILATION ID: " + rows[i][8])
+            const rowList = rows
+            for (let i = 0; i < shownModel.count; ++i) {
+                shownModel.setProperty(i, "ventilationIsSelected", true)
+                floorController.addVentilationId(rowList[i][8])
             }
         }
 
-        function setFavourite(favorite) {
-            first.setProperty(first.count - 1, "ventilationIsFavorite", favorite)
-            second.setProperty(second.count - 1, "ventilationIsFavorite", favorite)
+        function deselectAll() {
+            floorController.resetSelectedVentilations()
+            for (let i = 0; i < shownModel.count; ++i)
+                shownModel.setProperty(i, "ventilationIsSelected", false)
         }
 
-        ListModel { id: first }
-        ListModel { id: second }
+        function setFavourite(favorite) {
+            shownModel.setProperty(0, "ventilationIsFavorite", favorite)
+            initialModel.setProperty(0, "ventilationIsFavorite", favorite)
+        }
+
+        onLengthNotice: function(length, perPage) {
+            const pages = Math.floor(length / perPage) + (length % perPage !== 0 ? 1 : 0)
+            pageCount = pages > 0 ? pages : 1
+            pageAsked(1)
+        }
+        onPageAsked: function(pageNumber) { showPage(pageNumber) }
+
+        Connections {
+            target: floorController
+            function onRow(deviceName, ventilationDate, ventilationTime, ventilationType, ventilationMeanVolume,
+                           ventilationMeanFrequency, ventilationIsFavorite, ventilationIsDiagnostic,
+                           ventilationId) {
+                floor.received.push({ "deviceName": deviceName, "ventilationDate": ventilationDate,
+                                      "ventilationTime": ventilationTime, "ventilationType": ventilationType,
+                                      "ventilationMeanVolume": ventilationMeanVolume,
+                                      "ventilationMeanFrequency": ventilationMeanFrequency,
+                                      "ventilationIsFavorite": ventilationIsFavorite,
+                                      "ventilationIsDiagnostic": ventilationIsDiagnostic,
+                                      "ventilationId": ventilationId })
+                floor.lengthNotice(floor.received.length, floor.perPage)
+            }
+        }
+
+        ListModel { id: shownModel }
+        ListModel { id: initialModel }
+    }
+
+    // Placed over the list's view while a floor runs; the list's view is hidden then.
+    ListView {
+        id: floorView
+        objectName: "floorView"
+        visible: false
+        z: 1
+        clip: true
+        interactive: false
+        currentIndex: 0
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        highlightFollowsCurrentItem: true
+        model: shownModel
+        delegate: VentilationCard {
+            width: floorView.width
+            height: floor.rowHeight
+            tileParity: index % 2
+            deviceName: model.deviceName
+            ventilationDate: model.ventilationDate
+            ventilationTime: model.ventilationTime
+            ventilationType: model.ventilationType
+            ventilationMeanVolume: model.ventilationMeanVolume
+            ventilationMeanFrequency: model.ventilationMeanFrequency
+            ventilationIsFavorite: model.ventilationIsFavorite
+            ventilationIsDiagnostic: model.ventilationIsDiagnostic
+            ventilationIsSelected: model.ventilationIsSelected
+            ventilationId: model.ventilationId
+            lstvModel: shownModel
+            listId: index
+        }
     }
 }
 )";
 
+// The stored series' ventilations are stored as downloads of ten, the downloads alternately from
+// the devices "00012345" and "00067890".
+constexpr int perDownload = 10;
+
+QString deviceOfRecord(int index)
+{
+    return (index / perDownload) % 2 == 0 ? QStringLiteral("00012345") : QStringLiteral("00067890");
+}
+
 // The first `count` ventilations of the stored series (one cycle each, three a day from
-// 1 January 2020 on), stored as downloads of ten, the downloads alternately from the devices
-// "00012345" and "00067890". Each stored row joins the dump of its download, as in a clinic's
-// database.
+// 1 January 2020 on). Each stored row joins the dump of its download, as in a clinic's database.
 void storeDownloads(Database *database, int count)
 {
-    constexpr int perDownload = 10;
     for (int start = 0; start < count; start += perDownload) {
         QByteArray dump;
         for (int i = start; i < std::min(count, start + perDownload); ++i)
             dump += seriesRecord(i);
-        createVentilations(dump, database, (start / perDownload) % 2 == 0 ? "00012345" : "00067890");
+        createVentilations(dump, database, deviceOfRecord(start));
     }
+}
+
+// The list's date and time texts of the series' ventilation `index`.
+QString shownStartOfRecord(int index)
+{
+    const QDate date = QDate(2020, 1, 1).addDays(index / 3);
+    const QTime time(8 + (index % 3) * 4, (index % 3) * 20);
+    return date.toString(QStringLiteral("dd/MM/yy")) + ' ' + time.toString(QStringLiteral("hh:mm"));
 }
 
 long residentKilobytes()
@@ -195,16 +398,17 @@ public:
         engine->addImportPath(":/");
         engine->rootContext()->setContextProperty("talvik", &talvik);
         engine->rootContext()->setContextProperty("dokManager", manager.get());
+        engine->rootContext()->setContextProperty("floorController", &floorController);
         engine->loadData(screenDocument);
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         floor = window->findChild<QObject *>("floor");
         listView = window->findChild<QQuickItem *>("listView");
+        floorView = window->findChild<QQuickItem *>("floorView");
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window, [this] { frameShown = true; }, Qt::DirectConnection);
         waitUntilIdle();
         manager->updateVentilations();
         waitUntilIdle();
-        prepareFloor();
     }
     ~ScreenUnderTest()
     {
@@ -275,9 +479,11 @@ public:
         waitUntilIdle();
     }
 
-    // A refresh that finds the same dates and devices leaves every filter with no entry chosen.
+    // A refresh that finds the same dates and devices leaves every filter with no entry chosen;
+    // the first after a change of the lists leaves their filters at "All".
     void chooseNothing()
     {
+        refresh();
         refresh();
         waitUntilIdle();
     }
@@ -286,25 +492,36 @@ public:
 
     void confirmDelete() { QMetaObject::invokeMethod(window, "confirmDelete"); }
 
-    // The rows of the last refresh, as the controller emits them, handed to the floor.
-    void prepareFloor()
+    // The series' ventilation `index` stored again, as a download of its own from its device.
+    void storeRecord(int index) { createVentilations(seriesRecord(index), &database, deviceOfRecord(index)); }
+
+    // Checks the row `offset` of the page in view, which must show the series' ventilation `index`.
+    void checkRowOfRecord(int offset, int index)
     {
-        QVariantList rows;
-        const auto connection =
-            QObject::connect(manager.get(), &TasksManager::addVentilationToQMLTree, manager.get(),
-                             [&rows](const QString &device, const QString &date, const QString &time,
-                                     const QString &type, const QString &volume, const QString &frequency,
-                                     bool favorite, const QString &mode, int id) {
-                                 rows.append(QVariant(QVariantList{device, date, time, type, volume,
-                                                                   frequency, favorite, mode, id}));
-                             });
-        refresh();
-        QObject::disconnect(connection);
+        QQuickItem *card = cardInView(offset);
+        const QString start = card ? card->property("ventilationDate").toString() + ' ' +
+                                         card->property("ventilationTime").toString()
+                                   : QString();
+        if (start != shownStartOfRecord(index)) {
+            std::fprintf(stderr, "bench: row %d shows %s, not the ventilation %d\n", offset,
+                         qPrintable(start), index);
+            std::abort();
+        }
+        click(childNamed(card, "rowCheckBox"));
         waitUntilIdle();
-        QMetaObject::invokeMethod(floor, "prepare", Q_ARG(QVariant, QVariant(rows)));
-        QMetaObject::invokeMethod(floor, "appendToBothModels");
-        firstDevice = rows.isEmpty() ? QString() : rows.first().toList().first().toString();
-        secondDevice = rows.size() < 2 ? QString() : rows.at(1).toList().first().toString();
+    }
+
+    // The floor's view over the list's, the list's hidden; the rows of the last refresh handed to
+    // the floor the first time.
+    void showFloor(bool shown)
+    {
+        if (shown && floorController.rows.empty())
+            prepareFloor();
+        floorView->setPosition(listView->mapToScene(QPointF(0, 0)));
+        floorView->setSize(listView->size());
+        floorView->setVisible(shown);
+        listView->setVisible(!shown);
+        waitUntilIdle();
     }
 
     void floorOfRefresh()
@@ -313,9 +530,19 @@ public:
         timer.start();
         readEveryStoredRow();
         fastestSelect = std::min(fastestSelect, double(timer.nsecsElapsed()) / 1e9);
-        QMetaObject::invokeMethod(floor, "appendToBothModels");
+        QMetaObject::invokeMethod(floor, "emptyModels");
+        floorController.sendRows();
+        QMetaObject::invokeMethod(floor, "appendReceived");
     }
 
+    // The rebuild of the shown list from the rows of a refresh, without its model work; a row of
+    // another device than `device` is left out, none when it is empty.
+    void floorOfRebuild(const QString &device)
+    {
+        QMetaObject::invokeMethod(floor, "rebuildWithoutModels", Q_ARG(QVariant, device));
+    }
+
+    // The newest stored row deleted.
     void floorOfDelete()
     {
         QSqlQuery query;
@@ -339,25 +566,59 @@ public:
         QMetaObject::invokeMethod(floor, "setFavourite", Q_ARG(QVariant, favorite));
     }
 
+    void floorShowsEveryRow() { QMetaObject::invokeMethod(floor, "showEveryRow"); }
+
     void floorOfSelectAll() { QMetaObject::invokeMethod(floor, "selectAll"); }
+
+    void floorDeselectsAll() { QMetaObject::invokeMethod(floor, "deselectAll"); }
+
+    void floorShowsRow(int index)
+    {
+        QMetaObject::invokeMethod(floor, "showRowAtTop", Q_ARG(QVariant, index));
+    }
 
     void collectGarbage() { engine->collectGarbage(); }
 
     const int count;
     double fastestSelect = 1e9;
+    // The device of the first row, the one the usual filters choose, and of the second row.
+    QString firstDevice;
+    QString secondDevice;
 
 private:
+    // The rows of a refresh as the controller emits them, to the floor's controller and to QML.
+    void prepareFloor()
+    {
+        QVariantList rows;
+        const auto connection = QObject::connect(
+            manager.get(), &TasksManager::addVentilationToQMLTree, manager.get(),
+            [&](const QString &device, const QString &date, const QString &time, const QString &type,
+                const QString &volume, const QString &frequency, bool favorite, const QString &mode, int id) {
+                rows.append(
+                    QVariant(QVariantList{device, date, time, type, volume, frequency, favorite, mode, id}));
+                floorController.rows.push_back(
+                    {device, date, time, type, volume, frequency, favorite, mode, id});
+            });
+        refresh();
+        QObject::disconnect(connection);
+        waitUntilIdle();
+        QMetaObject::invokeMethod(floor, "prepare", Q_ARG(QVariant, QVariant(rows)));
+        floorOfRefresh();
+        firstDevice = rows.isEmpty() ? QString() : rows.first().toList().first().toString();
+        secondDevice = rows.size() < 2 ? QString() : rows.at(1).toList().first().toString();
+    }
+
     QTemporaryDir folder;
     Database database;
     Talvik talvik;
+    FloorController floorController;
     std::unique_ptr<TasksManager> manager;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
     QObject *floor = nullptr;
     QQuickItem *listView = nullptr;
+    QQuickItem *floorView = nullptr;
     std::atomic<bool> frameShown{false};
-    QString firstDevice;
-    QString secondDevice;
 };
 
 std::unique_ptr<ScreenUnderTest> screen;
@@ -401,8 +662,19 @@ void timeAction(benchmark::State &state, const std::string &name, const std::fun
     state.counters["rss_MB"] = double(residentKilobytes()) / 1024.0;
 }
 
+// The same with the floor's view in place of the list's.
+void timeFloor(benchmark::State &state, const std::string &name, const std::function<void(int)> &untimed,
+               const std::function<void(int)> &action)
+{
+    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    s.showFloor(true);
+    timeAction(state, name, untimed, action);
+    s.showFloor(false);
+}
+
 void nothing(int) {}
 
+// Read before the floor has any row.
 void refresh(benchmark::State &state)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
@@ -421,8 +693,18 @@ void refreshWithTwoFilters(benchmark::State &state)
 void refreshFloor(benchmark::State &state)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
-    timeAction(state, "refresh floor", nothing, [&](int) { s.floorOfRefresh(); });
+    timeFloor(state, "refresh floor", nothing, [&](int) { s.floorOfRefresh(); });
     secondsPerRun["select/" + std::to_string(state.range(0))] = s.fastestSelect;
+}
+
+void refreshWithTwoFiltersFloor(benchmark::State &state)
+{
+    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    timeFloor(state, "refresh f2 floor", nothing, [&](int) {
+        s.floorOfRebuild(s.firstDevice);
+        s.floorOfRebuild(QString());
+        s.floorOfRefresh();
+    });
 }
 
 void filterChange(benchmark::State &state)
@@ -437,7 +719,9 @@ void filterChange(benchmark::State &state)
 void filterFloor(benchmark::State &state)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
-    timeAction(state, "filter floor", nothing, [&](int run) { s.floorOfFilter(run % 2 == 0); });
+    timeFloor(
+        state, "filter floor", [&](int run) { s.floorOfFilter(run % 2 != 0); },
+        [&](int run) { s.floorOfFilter(run % 2 == 0); });
 }
 
 void favouriteClick(benchmark::State &state, const std::string &name, bool deviceChosen)
@@ -468,7 +752,7 @@ void favouriteClickWithDeviceChosen(benchmark::State &state)
 void favouriteFloor(benchmark::State &state)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
-    timeAction(state, "favourite floor", nothing, [&](int run) { s.floorOfFavourite(run % 2 == 0); });
+    timeFloor(state, "favourite floor", nothing, [&](int run) { s.floorOfFavourite(run % 2 == 0); });
 }
 
 void selectAll(benchmark::State &state)
@@ -490,7 +774,11 @@ void selectAll(benchmark::State &state)
 void selectAllFloor(benchmark::State &state)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
-    timeAction(state, "select all floor", nothing, [&](int) { s.floorOfSelectAll(); });
+    s.showFloor(true);
+    s.floorShowsEveryRow();
+    timeAction(
+        state, "select all floor", [&](int) { s.floorDeselectsAll(); }, [&](int) { s.floorOfSelectAll(); });
+    s.showFloor(false);
 }
 
 void pageChange(benchmark::State &state)
@@ -505,41 +793,95 @@ void pageChange(benchmark::State &state)
         [&](int) { s.click(s.item("button2")); });
 }
 
-void unchangedFrame(benchmark::State &state)
-{
-    timeAction(state, "frame", nothing, nothing);
-}
-
-void deleteOneRow(benchmark::State &state, const std::string &name, bool twoFilters)
+void pageFloor(benchmark::State &state)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
+    s.showFloor(true);
+    s.floorShowsEveryRow();
     timeAction(
-        state, name,
+        state, "page floor",
         [&](int) {
-            if (twoFilters)
-                s.chooseUsualFilters();
-            else
-                s.chooseNothing();
-            s.click(ScreenUnderTest::childNamed(s.cardInView(0), "rowCheckBox"));
+            s.floorShowsRow(0);
             s.waitUntilIdle();
         },
+        [&](int) { s.floorShowsRow(8); });
+    s.showFloor(false);
+}
+
+// The row deleted: the newest ventilation, the only one of its date, or the one after it, whose
+// date keeps two more. It is stored again before the next run, and the list refreshed.
+void deleteOneRow(benchmark::State &state, const std::string &name, bool twoFilters, bool lastOfDate)
+{
+    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    const int offset = lastOfDate ? 0 : 1;
+    const int record = s.count - 1 - offset;
+    timeAction(
+        state, name,
+        [&](int run) {
+            if (run > 0)
+                s.storeRecord(record);
+            s.chooseNothing();
+            if (twoFilters)
+                s.chooseUsualFilters();
+            s.checkRowOfRecord(offset, record);
+        },
         [&](int) { s.confirmDelete(); });
+    s.storeRecord(record);
+    s.chooseNothing();
 }
 
 void deleteOneRow(benchmark::State &state)
 {
-    deleteOneRow(state, "delete", false);
+    deleteOneRow(state, "delete", false, false);
+}
+
+void deleteLastOfDate(benchmark::State &state)
+{
+    deleteOneRow(state, "delete last", false, true);
 }
 
 void deleteOneRowWithTwoFilters(benchmark::State &state)
 {
-    deleteOneRow(state, "delete f2", true);
+    deleteOneRow(state, "delete f2", true, false);
+}
+
+void deleteLastOfDateWithTwoFilters(benchmark::State &state)
+{
+    deleteOneRow(state, "delete f2 last", true, true);
+}
+
+// `rebuilds` of the shown list besides the refresh: the first leaves out the other device's rows
+// when `filtered`. The row deleted is a copy of the newest stored just before.
+void deleteFloor(benchmark::State &state, const std::string &name, int rebuilds, bool filtered)
+{
+    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    timeFloor(
+        state, name, [&](int) { s.storeRecord(s.count - 1); },
+        [&](int) {
+            for (int i = 0; i < rebuilds; ++i)
+                s.floorOfRebuild(filtered && i == 0 ? s.firstDevice : QString());
+            s.floorOfDelete();
+        });
 }
 
 void deleteFloor(benchmark::State &state)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
-    timeAction(state, "delete floor", nothing, [&](int) { s.floorOfDelete(); });
+    deleteFloor(state, "delete floor", 0, false);
+}
+
+void deleteLastOfDateFloor(benchmark::State &state)
+{
+    deleteFloor(state, "delete last floor", 1, false);
+}
+
+void deleteWithTwoFiltersFloor(benchmark::State &state)
+{
+    deleteFloor(state, "delete f2 floor", 2, true);
+}
+
+void deleteLastOfDateWithTwoFiltersFloor(benchmark::State &state)
+{
+    deleteFloor(state, "delete f2 last floor", 3, true);
 }
 
 double fastest(const std::string &name, int count)
@@ -549,33 +891,25 @@ double fastest(const std::string &name, int count)
 
 void printTable()
 {
-    const struct
-    {
-        const char *action;
-        const char *floor;
-    } rows[] = {
-        {"refresh", "refresh floor"},
-        {"refresh f2", "refresh floor"},
-        {"delete", "delete floor"},
-        {"delete f2", "delete floor"},
-        {"filter", "filter floor"},
-        {"favourite", "favourite floor"},
-        {"favourite f", "favourite floor"},
-        {"select all", "select all floor"},
-        {"page", "frame"},
+    const char *actions[] = {"refresh",     "refresh f2",     "delete", "delete last",
+                             "delete f2",   "delete f2 last", "filter", "favourite",
+                             "favourite f", "select all",     "page"};
+    // The favourite's floor serves both stars.
+    const auto floorOf = [](const std::string &action) {
+        return action == "favourite f" ? std::string("favourite floor") : action + " floor";
     };
-    std::printf("\n%-11s %6s %11s %11s %7s %11s %8s\n", "action", "rows", "fastest ms", "floor ms", "ratio",
+    std::printf("\n%-14s %6s %11s %11s %7s %11s %8s\n", "action", "rows", "fastest ms", "floor ms", "ratio",
                 "beyond ms", "growth");
-    for (const auto &row : rows) {
+    for (const char *action : actions) {
         for (int count : {1000, 10000}) {
-            const double action = fastest(row.action, count);
-            const double floor = fastest(row.floor, count);
-            if (action <= 0 || floor <= 0)
+            const double time = fastest(action, count);
+            const double floor = fastest(floorOf(action), count);
+            if (time <= 0 || floor <= 0)
                 continue;
-            std::printf("%-11s %6d %11.1f %11.1f %7.2f %11.1f", row.action, count, action * 1e3, floor * 1e3,
-                        floor > 0 ? action / floor : 0.0, (action - floor) * 1e3);
-            if (count == 10000 && fastest(row.action, 1000) > 0)
-                std::printf(" %7.1fx", action / fastest(row.action, 1000));
+            std::printf("%-14s %6d %11.1f %11.1f %7.2f %11.1f", action, count, time * 1e3, floor * 1e3,
+                        time / floor, (time - floor) * 1e3);
+            if (count == 10000 && fastest(action, 1000) > 0)
+                std::printf(" %7.1fx", time / fastest(action, 1000));
             std::printf("\n");
         }
     }
@@ -597,15 +931,17 @@ int main(int argc, char **argv)
     if (font != -1)
         QGuiApplication::setFont(QFont(QFontDatabase::applicationFontFamilies(font).first()));
 
-    // The delete comes last: each of its runs takes one row away.
+    // Each action next to its floor; the refresh first, for the resident set before the floor has
+    // rows.
     const struct
     {
         const char *name;
         void (*function)(benchmark::State &);
     } benchmarks[] = {
         {"refresh", refresh},
-        {"refresh f2", refreshWithTwoFilters},
         {"refresh floor", refreshFloor},
+        {"refresh f2", refreshWithTwoFilters},
+        {"refresh f2 floor", refreshWithTwoFiltersFloor},
         {"filter", filterChange},
         {"filter floor", filterFloor},
         {"favourite", favouriteClick},
@@ -614,13 +950,18 @@ int main(int argc, char **argv)
         {"select all", selectAll},
         {"select all floor", selectAllFloor},
         {"page", pageChange},
-        {"frame", unchangedFrame},
+        {"page floor", pageFloor},
         {"delete", deleteOneRow},
-        {"delete f2", deleteOneRowWithTwoFilters},
         {"delete floor", deleteFloor},
+        {"delete last", deleteLastOfDate},
+        {"delete last floor", deleteLastOfDateFloor},
+        {"delete f2", deleteOneRowWithTwoFilters},
+        {"delete f2 floor", deleteWithTwoFiltersFloor},
+        {"delete f2 last", deleteLastOfDateWithTwoFilters},
+        {"delete f2 last floor", deleteLastOfDateWithTwoFiltersFloor},
     };
     for (int count : {1000, 10000}) {
-        const int iterations = count >= 10000 ? 5 : 15;
+        const int iterations = count >= 10000 ? 7 : 15;
         for (const auto &entry : benchmarks)
             benchmark::RegisterBenchmark(entry.name, entry.function)
                 ->Arg(count)
@@ -634,3 +975,5 @@ int main(int argc, char **argv)
     printTable();
     return 0;
 }
+
+#include "bench_ventilationscreen.moc"
