@@ -23,24 +23,10 @@ RoundButton {
             lstvModel.setProperty(listId, "ventilationIsFavorite", favorite)
         if (isFavorite !== favorite)
             isFavorite = favorite
-        const initialList = ventilationList.initialList
-        const index = indexIn(initialList)
+        const index = ventilationList.initialIndexOf(ventilationId)
         if (index >= 0)
-            initialList.setProperty(index, "ventilationIsFavorite", favorite)
+            ventilationList.initialList.setProperty(index, "ventilationIsFavorite", favorite)
         dokManager.updateFavorite(ventilationId, favorite)
-    }
-
-    // The shown list keeps the order of initialList, so the row lies at listId or after it
-    // unless the list has changed since; the search then goes on from the start.
-    function indexIn(initialList) {
-        const count = initialList.count
-        const start = listId >= 0 && listId < count ? listId : 0
-        for (let step = 0; step < count; ++step) {
-            const i = (start + step) % count
-            if (initialList.get(i).ventilationId === ventilationId)
-                return i
-        }
-        return -1
     }
 
     onClicked: toggleFavorite()

@@ -15,9 +15,11 @@ Item {
     property int ventilationsPerPage: 8
     property var ventToolParent
     // Plain copies of the rows of initialList and the ids of the shown list, read by the loops
-    // over every row.
+    // over every row; the index in initialList of each ventilation id, kept with initialRows (an
+    // object, whose integer keys are looked up in constant time, unlike a Map's here).
     property var initialRows: []
     property var shownIds: []
+    property var initialIndexOfId: ({})
     // The rows of a refresh come one signal each after cleanVentilationsDisplay; they wait here
     // and reach both models in one call once the refresh has sent them (updateDatesList), before
     // anything here reads the models, or at the latest when the event loop runs again.
@@ -51,6 +53,8 @@ Item {
             initialList.append(row)
         }
         shownIds.push(ventilationId)
+        if (initialIndexOfId[ventilationId] === undefined)
+            initialIndexOfId[ventilationId] = initialRows.length
         initialRows.push(row)
         asktoUpdateLength(shownIds.length, ventilationsPerPage)
     }
@@ -76,6 +80,7 @@ Item {
         shownIds = []
         initialList.clear()
         initialRows = []
+        initialIndexOfId = {}
         pendingRows = []
         collectingRows = true
         rowsMaybeSelected = false
@@ -96,11 +101,24 @@ Item {
         appendPendingRows()
         if (initialRows.length !== initialList.count) {
             const rows = []
-            for (let i = 0; i < initialList.count; ++i)
-                rows.push(plainRowOf(initialList.get(i)))
+            const indexes = {}
+            for (let i = 0; i < initialList.count; ++i) {
+                const row = plainRowOf(initialList.get(i))
+                if (indexes[row.ventilationId] === undefined)
+                    indexes[row.ventilationId] = i
+                rows.push(row)
+            }
             initialRows = rows
+            initialIndexOfId = indexes
         }
         return initialRows
+    }
+
+    // The index in initialList of the row with that ventilation id, -1 for none.
+    function initialIndexOf(ventilationId) {
+        rowsOfInitialList()
+        const index = initialIndexOfId[ventilationId]
+        return index === undefined ? -1 : index
     }
 
     function plainRowOf(element) {

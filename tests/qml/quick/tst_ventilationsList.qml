@@ -541,6 +541,22 @@ StandInWindow {
             compare(favouriteIds(view.model), [100, 102, 103, 106, 109, 112, 115, 118])
         }
 
+        // The rows of the next refresh come in another order: the star still changes its own row.
+        function test_starAfterARefreshChangesItsOwnRow() {
+            addRows(20)
+            dokManager.cleanVentilationsDisplay()
+            for (let i = 19; i >= 0; --i)
+                addRow(rowOf(i))
+            dokManager.updateDatesList(["04/03/24", "05/03/24"])
+            list.filterByDevice("B")
+            compare(view.model.get(1).ventilationId, 117)
+            mouseClick(starOf(1))
+            compare(dokManager.callsOf("updateFavorite"), [[117, true]])
+            list.filterByDevice("")
+            compare(favouriteIds(list.initialList), [118, 117, 115, 112, 109, 106, 103, 100])
+            compare(favouriteIds(view.model), [118, 117, 115, 112, 109, 106, 103, 100])
+        }
+
         function test_onlyFavouritesKeepsAnUnstarredRowUntilTheRebuild() {
             addRows(20)
             list.filterByFav(true)
