@@ -28,6 +28,12 @@ Item {
     // False while no row of the shown list can be checked: rows enter it unchecked, and only a
     // select-all or a change of a row (its box) may check one.
     property bool rowsMaybeSelected: false
+    // From the controller's filter reset until it empties both models, a rebuild leaves the shown
+    // list as it is (its rows are about to go) and keeps only the count it would show; at the
+    // latest when the event loop runs again the shown list is brought in line.
+    property bool rowsBeingReplaced: false
+    property bool shownListStale: false
+    property int staleShownCount: 0
     readonly property int rowHeight: 60
 
     signal asktoUpdateLength(var length, var ventilationsPerPage)
@@ -46,6 +52,7 @@ Item {
             "ventilationIsDiagnostic": ventilationIsDiagnostic,
             "ventilationId": ventilationId
         }
+        endRowReplacement()
         if (collectingRows) {
             pendingRows.push(row)
         } else {
@@ -76,6 +83,8 @@ Item {
     }
 
     function deleteAllVentilations() {
+        rowsBeingReplaced = false
+        shownListStale = false
         shownList.clear()
         shownIds = []
         initialList.clear()
@@ -94,6 +103,35 @@ Item {
         const shown = plainRowOf(row)
         shown.ventilationIsSelected = false
         return shown
+    }
+
+    function beginRowReplacement() {
+        rowsBeingReplaced = true
+        Qt.callLater(endRowReplacement)
+    }
+
+    // The rows were not replaced after all: the shown list as the last rebuild would have left it.
+    function endRowReplacement() {
+        if (!rowsBeingReplaced)
+            return
+        rowsBeingReplaced = false
+        if (!shownListStale)
+            return
+        shownList.clear()
+        fillShownList(rowsOfInitialList().filter(row => !isFilteredOut(row)))
+        showPage(1)
+    }
+
+    function fillShownList(rows) {
+        shownList.append(rows.map(shownRowOf))
+        shownIds = rows.map(row => row.ventilationId)
+        shownListStale = false
+        rowsMaybeSelected = false
+    }
+
+    // The number of rows the shown list holds, or would hold but for a rebuild left out.
+    function shownLength() {
+        return shownListStale ? staleShownCount : shownList.count
     }
 
     // initialRows follows initialList; a list changed past this file is read again whole.
@@ -138,6 +176,7 @@ Item {
     // The ids of the shown rows, in order; read again when the list changed past this file.
     function idsOfShownList() {
         appendPendingRows()
+        endRowReplacement()
         if (shownIds.length !== shownList.count) {
             const ids = []
             for (let i = 0; i < shownList.count; ++i)
@@ -160,16 +199,19 @@ Item {
                 || textFilterRejects(isDiagnosticFilter, row.ventilationIsDiagnostic)
     }
 
-    // The rows that pass are appended in one call, after the loop has written its lines.
+    // The rows that pass are appended in one call, after the loop has written its lines; while the
+    // rows are being replaced only counted.
     function reloadVentilationsWithFilters() {
         appendPendingRows()
-        shownList.clear()
-        shownIds = []
+        const keepShownList = rowsBeingReplaced
+        if (!keepShownList) {
+            shownList.clear()
+            shownIds = []
+        }
         listHeader.uncheckSelectAll()
         dokManager.resetSelectedVentilations()
         const rows = rowsOfInitialList()
         const shown = []
-        const ids = []
         for (let i = 0; i < rows.length; ++i) {
             console.log("i = " + i)
             const row = rows[i]
@@ -178,42 +220,44 @@ Item {
                 continue
             }
             console.log("show index " + i)
-            shown.push(shownRowOf(row))
-            ids.push(row.ventilationId)
+            shown.push(row)
         }
-        shownList.append(shown)
-        shownIds = ids
-        rowsMaybeSelected = false
+        if (keepShownList) {
+            shownListStale = true
+            staleShownCount = shown.length
+            return
+        }
+        fillShownList(shown)
     }
 
     function filterByDate(date) {
         dateFilter = date
         reloadVentilationsWithFilters()
-        asktoUpdateLength(shownList.count, ventilationsPerPage)
+        asktoUpdateLength(shownLength(), ventilationsPerPage)
     }
 
     function filterByDevice(device) {
         deviceNameFilter = device
         reloadVentilationsWithFilters()
-        asktoUpdateLength(shownList.count, ventilationsPerPage)
+        asktoUpdateLength(shownLength(), ventilationsPerPage)
     }
 
     function filterByVentilationType(ventilationType) {
         ventilationTypeFilter = ventilationType
         reloadVentilationsWithFilters()
-        asktoUpdateLength(shownList.count, ventilationsPerPage)
+        asktoUpdateLength(shownLength(), ventilationsPerPage)
     }
 
     function filterByFav(isFavorite) {
         isFavoriteFilter = isFavorite
         reloadVentilationsWithFilters()
-        asktoUpdateLength(shownList.count, ventilationsPerPage)
+        asktoUpdateLength(shownLength(), ventilationsPerPage)
     }
 
     function filterByDiagnostic(isDiagnostic) {
         isDiagnosticFilter = isDiagnostic
         reloadVentilationsWithFilters()
-        asktoUpdateLength(shownList.count, ventilationsPerPage)
+        asktoUpdateLength(shownLength(), ventilationsPerPage)
     }
 
     function selectAllVentilations() {
@@ -227,6 +271,7 @@ Item {
 
     function deselectAllVentilations() {
         appendPendingRows()
+        endRowReplacement()
         dokManager.resetSelectedVentilations()
         if (!rowsMaybeSelected)
             return
@@ -238,13 +283,16 @@ Item {
     // At least one row per page, whatever the window's height.
     function updateVentilationsPerPage() {
         appendPendingRows()
+        endRowReplacement()
         ventilationsPerPage = Math.max(1, Math.floor((window.height * 0.7 - rowHeight) / rowHeight))
         asktoUpdateLength(shownList.count, ventilationsPerPage)
     }
 
     // A refresh asks for page 1 after every row: a view whose top edge is already at the row
-    // is left as it is.
+    // is left as it is, and so is a shown list whose rows are about to go.
     function showPage(pageNumber) {
+        if (shownListStale)
+            return
         const index = (pageNumber - 1) * ventilationsPerPage
         if (index < 0 || index >= shownList.count)
             return
@@ -265,6 +313,9 @@ Item {
             ventilationList.createVentilationCard(deviceName, ventilationDate, ventilationTime, ventilationType,
                                                   ventilationMeanVolume, ventilationMeanFrequency,
                                                   ventilationIsFavorite, ventilationIsDiagnostic, ventilationId)
+        }
+        function onUpdateReinitFilters() {
+            ventilationList.beginRowReplacement()
         }
         function onCleanVentilationsDisplay() {
             ventilationList.deleteAllVentilations()

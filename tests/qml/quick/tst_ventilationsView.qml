@@ -264,6 +264,26 @@ StandInWindow {
             verifyRefreshed(data.after.length)
         }
 
+        SignalSpy {
+            id: insertSpy
+            signalName: "rowsInserted"
+        }
+
+        // The reset's rebuilds come before the rows are emptied: the shown list takes the rows of
+        // the refresh alone.
+        function test_rowsOfARefreshReachTheShownListOnce() {
+            refresh(6)
+            refresh(6)
+            combo("comboBoxDateFilter").currentIndex = 0
+            combo("comboBoxDeviceFilter").currentIndex = 2
+            compare(shownCount(), 3)
+            insertSpy.target = listView.model
+            insertSpy.clear()
+            refresh(6)
+            compare(insertSpy.count, 1)
+            verifyRefreshed(6)
+        }
+
         function test_pickedFiltersCombine() {
             refresh(20)
             mouseClick(findChild(view, "selectAllBox"))
