@@ -21,10 +21,11 @@
 //   delete          the confirmed delete of one checked row (deleteVentilation(), then uncheckAll())
 //                   of a date that keeps other rows, with no filter entry chosen; floor: a bare
 //                   DELETE of one row, then the refresh's floor
-//   delete last     the same for the only row of its date: the Date list changes, so the list must
-//                   rebuild once more from the new rows; floor: the delete's plus one loop
-//   delete f2       the two deletes with the two filters above: two rebuilds from the old rows,
-//   delete f2 last  three for the only row of its date; floor: the delete's plus one loop each
+//   delete last     the same for the only row of its date: the Date list changes, so the Date
+//                   entries must be replaced and the list rebuilt once more from the new rows;
+//                   floor: the delete's, a combo box given the new entries and one more loop
+//   delete f2       the two deletes with the two filters above: two rebuilds from the old rows
+//   delete f2 last  first; floor: the delete's (or the last one's) plus one loop each
 //   filter          another device picked in the Device filter. It must write two log lines per
 //                   row, empty the selection, fill the shown list with the rows that pass and send
 //                   one length notice; floor: one plain loop writing the same lines and keeping
@@ -134,6 +135,7 @@ private:
 
 const QByteArray screenDocument = R"(
 import QtQuick
+import QtQuick.Controls
 import content
 Window {
     id: window
@@ -165,6 +167,8 @@ Window {
         property var rows: []
         // The rows of a refresh, kept as they come.
         property var received: []
+        // The dates of the rows, each once, newest first.
+        property var dates: []
 
         signal lengthNotice(var length, var perPage)
         signal pageAsked(var pageNumber)
@@ -176,6 +180,24 @@ Window {
                 plainRows.push([r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]])
             }
             rows = plainRows
+            const seen = {}
+            const dateList = []
+            for (const r of plainRows) {
+                if (seen[r[1]] === undefined) {
+                    seen[r[1]] = true
+                    dateList.push(r[1])
+                }
+            }
+            dates = dateList
+        }
+
+        // The Date entries: "All" and the dates, without the newest unless `withNewest`.
+        function setDateEntries(withNewest) {
+            const entries = ["All"].concat(withNewest ? dates : dates.slice(1))
+            if (floorDates.model && floorDates.model.length === entries.length)
+                return
+            floorDates.model = entries
+            floorDates.currentIndex = 0
         }
 
         function shownRowOf(r) {
@@ -308,6 +330,14 @@ Window {
 
         ListModel { id: shownModel }
         ListModel { id: initialModel }
+
+        ComboBox {
+            id: floorDates
+            visible: false
+            width: 150
+            font.pointSize: 11
+            currentIndex: -1
+        }
     }
 
     // Placed over the list's view while a floor runs; the list's view is hidden then.
@@ -542,6 +572,11 @@ public:
         QMetaObject::invokeMethod(floor, "rebuildWithoutModels", Q_ARG(QVariant, device));
     }
 
+    void floorOfDateEntries(bool withNewest)
+    {
+        QMetaObject::invokeMethod(floor, "setDateEntries", Q_ARG(QVariant, withNewest));
+    }
+
     // The newest stored row deleted.
     void floorOfDelete()
     {
@@ -636,6 +671,17 @@ ScreenUnderTest &screenOf(int count)
 std::map<std::string, double> secondsPerRun;
 std::map<int, long> residentAfterRefresh;
 
+// One run of `action` until the event loop is idle again, in seconds; a function of its own, so
+// that callgrind can count the timed part alone (--toggle-collect='*timedRun*').
+Q_NEVER_INLINE double timedRun(ScreenUnderTest &s, const std::function<void(int)> &action, int run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    action(run);
+    s.waitUntilIdle();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
 // Runs `untimed` (the start state), then times `action` until the event loop is idle again; keeps
 // the fastest run.
 void timeAction(benchmark::State &state, const std::string &name, const std::function<void(int)> &untimed,
@@ -649,11 +695,7 @@ void timeAction(benchmark::State &state, const std::string &name, const std::fun
         untimed(run);
         s.collectGarbage();
         state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        action(run);
-        s.waitUntilIdle();
-        fastest = std::min(fastest, double(timer.nsecsElapsed()) / 1e9);
+        fastest = std::min(fastest, timedRun(s, action, run));
         ++run;
     }
     const std::string key = name + "/" + std::to_string(state.range(0));
@@ -851,37 +893,47 @@ void deleteLastOfDateWithTwoFilters(benchmark::State &state)
 }
 
 // `rebuilds` of the shown list besides the refresh: the first leaves out the other device's rows
-// when `filtered`. The row deleted is a copy of the newest stored just before.
-void deleteFloor(benchmark::State &state, const std::string &name, int rebuilds, bool filtered)
+// when `filtered`; with `lastOfDate` one more, and the Date entries replaced by the dates but the
+// newest. The row deleted is a copy of the newest stored just before.
+void deleteFloor(benchmark::State &state, const std::string &name, int rebuilds, bool filtered,
+                 bool lastOfDate)
 {
     ScreenUnderTest &s = screenOf(int(state.range(0)));
     timeFloor(
-        state, name, [&](int) { s.storeRecord(s.count - 1); },
+        state, name,
+        [&](int) {
+            s.storeRecord(s.count - 1);
+            s.floorOfDateEntries(true);
+        },
         [&](int) {
             for (int i = 0; i < rebuilds; ++i)
                 s.floorOfRebuild(filtered && i == 0 ? s.firstDevice : QString());
             s.floorOfDelete();
+            if (lastOfDate) {
+                s.floorOfDateEntries(false);
+                s.floorOfRebuild(QString());
+            }
         });
 }
 
 void deleteFloor(benchmark::State &state)
 {
-    deleteFloor(state, "delete floor", 0, false);
+    deleteFloor(state, "delete floor", 0, false, false);
 }
 
 void deleteLastOfDateFloor(benchmark::State &state)
 {
-    deleteFloor(state, "delete last floor", 1, false);
+    deleteFloor(state, "delete last floor", 0, false, true);
 }
 
 void deleteWithTwoFiltersFloor(benchmark::State &state)
 {
-    deleteFloor(state, "delete f2 floor", 2, true);
+    deleteFloor(state, "delete f2 floor", 2, true, false);
 }
 
 void deleteLastOfDateWithTwoFiltersFloor(benchmark::State &state)
 {
-    deleteFloor(state, "delete f2 last floor", 3, true);
+    deleteFloor(state, "delete f2 last floor", 2, true, true);
 }
 
 double fastest(const std::string &name, int count)
