@@ -116,6 +116,15 @@ Window {
         return null
     }
 
+    // Qt's own message dialog, opened again while open, keeps showing the text it opened with:
+    // a result still open is closed before the latest one opens.
+    function showDownloadResult(count) {
+        if (messageDialog.visible)
+            messageDialog.close()
+        messageDialog.nbVentilations = count
+        messageDialog.open()
+    }
+
     function showDiagnosticDialog() {
         // A new choice of mode: the instructions for the previous one are done with.
         messageDialogEnablingDiagnosticModeSent.close()
@@ -157,8 +166,7 @@ Window {
 
         function onNoVentilationToExtract() {
             console.log("onNoVentilationToExtract")
-            messageDialog.nbVentilations = 0
-            messageDialog.open()
+            window.showDownloadResult(0)
         }
 
         function onOlderVersion(version, path) {
@@ -183,12 +191,11 @@ Window {
         target: talvik
 
         function onVentilationsExtractedEnd() {
-            messageDialog.nbVentilations = erasingVentilationsDialog.nbVentilations
             erasingVentilationsDialog.close()
             // The device confirmed the erase after all: the download did not fail.
             if (messageDialogLastOperationFailed.downloadFailed)
                 messageDialogLastOperationFailed.close()
-            messageDialog.open()
+            window.showDownloadResult(erasingVentilationsDialog.nbVentilations)
         }
 
         function onTalvikCommunicationFailed() {
