@@ -2,12 +2,14 @@
 
 #include "database.h"
 #include "hexParser.h"
+#include "logtag.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 
 namespace {
 
+const QString tag = logTag("Ventilation");
 constexpr quint32 pairEndingPause = 5000;
 
 // Truncates toward zero and keeps the low 16 bits. The values met here stay far below 2^63.
@@ -136,7 +138,7 @@ int storeDump(QByteArray const &eeprom, Database *database, const QString &devic
 int createVentilations(QByteArray const &eeprom, Database *database, QString deviceName)
 {
     if (eeprom.isEmpty()) {
-        qDebug().noquote() << "Ventilation             - Empty eeprom, no insertion in database";
+        qDebug().noquote() << tag + QStringLiteral("Empty eeprom, no insertion in database");
         return 0;
     }
     // The dump is stored whole or not at all: the caller erases the device for what is counted
@@ -155,7 +157,7 @@ int createVentilations(QByteArray const &eeprom, Database *database, QString dev
 
 QList<Ventilation> loadVentilations(Database *database)
 {
-    qDebug().noquote() << "Ventilation             - Load ventilations from database";
+    qDebug().noquote() << tag + QStringLiteral("Load ventilations from database");
     QElapsedTimer timer;
     timer.start();
 
@@ -174,7 +176,7 @@ QList<Ventilation> loadVentilations(Database *database)
     for (const QString &line : std::as_const(parserLines))
         qDebug().noquote() << line;
 
-    qDebug().noquote() << "Ventilation             - Load ventilations from database took"
-                       << timer.nsecsElapsed() << "ns";
+    qDebug().noquote() << tag + QStringLiteral("Load ventilations from database took") << timer.nsecsElapsed()
+                       << "ns";
     return ventilations;
 }
