@@ -125,7 +125,7 @@ int storeDump(QByteArray const &eeprom, Database *database, const QString &devic
         if (copies < 0)
             return notStored;
         if (copies > 0)
-            qDebug().noquote() << "Ventilation             - Ventilation already stored";
+            qDebug().noquote() << tag + QStringLiteral("Ventilation already stored");
         else if (!database->insertVentilation(body, eepromId))
             return notStored;
         ++records;
