@@ -3,6 +3,7 @@
 #include "csv.h"
 #include "database.h"
 #include "listrow.h"
+#include "logtag.h"
 #include "talvik.h"
 #include "update.h"
 #include "ventilation.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString tag = QStringLiteral("Brindock                - ");
+const QString tag = logTag("Brindock");
 const QString applicationVersion = QStringLiteral("1.4.0");
 constexpr int pingIntervalMs = 1000;
 
@@ -214,7 +215,7 @@ bool TasksManager::exportVentilation(QString path)
 QString TasksManager::getLastExportPath()
 {
     const QString path = database->getExportPath();
-    qDebug().noquote() << QStringLiteral("getLastExportPath       - path : ") + quoted(path);
+    qDebug().noquote() << logTag("getLastExportPath") + QStringLiteral("path : ") + quoted(path);
     return path;
 }
 

@@ -1,15 +1,19 @@
 #include "database.h"
 
+#include "logtag.h"
+
 #include <QDebug>
 #include <QSqlQuery>
 #include <QVariant>
 
 namespace {
 
+const QString tag = logTag("Database");
+
 QDebug log()
 {
     QDebug line = qDebug().noquote();
-    line.nospace() << "Database                - ";
+    line.nospace() << tag;
     line.setAutoInsertSpaces(true);
     return line;
 }

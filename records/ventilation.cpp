@@ -2,12 +2,14 @@
 
 #include "database.h"
 #include "hexParser.h"
+#include "logtag.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 
 namespace {
 
+const QString tag = logTag("Ventilation");
 constexpr quint32 pairEndingPause = 5000;
 
 // Truncates toward zero and keeps the low 16 bits. The values met here stay far below 2^63.
@@ -109,7 +111,7 @@ void computeDerivedValues(Ventilation &ventilation)
 int createVentilations(QByteArray const &eeprom, Database *database, QString deviceName)
 {
     if (eeprom.isEmpty()) {
-        qDebug().noquote() << "Ventilation             - Empty eeprom, no insertion in database";
+        qDebug().noquote() << tag + QStringLiteral("Empty eeprom, no insertion in database");
         return 0;
     }
     // The dump and its records reach the file together: the caller erases the device for
@@ -133,7 +135,7 @@ int createVentilations(QByteArray const &eeprom, Database *database, QString dev
 
 QList<Ventilation> loadVentilations(Database *database)
 {
-    qDebug().noquote() << "Ventilation             - Load ventilations from database";
+    qDebug().noquote() << tag + QStringLiteral("Load ventilations from database");
     QElapsedTimer timer;
     timer.start();
 
@@ -152,7 +154,7 @@ QList<Ventilation> loadVentilations(Database *database)
     for (const QString &line : std::as_const(parserLines))
         qDebug().noquote() << line;
 
-    qDebug().noquote() << "Ventilation             - Load ventilations from database took"
-                       << timer.nsecsElapsed() << "ns";
+    qDebug().noquote() << tag + QStringLiteral("Load ventilations from database took") << timer.nsecsElapsed()
+                       << "ns";
     return ventilations;
 }
