@@ -6,11 +6,11 @@ QtObject {
     readonly property int height: 800
 
     readonly property font font: Qt.font({
-                                             "family": Qt.application.font.family,
+                                             "family": Application.font.family,
                                              "pointSize": 12
                                          })
     readonly property font fontMenu: Qt.font({
-                                                 "family": Qt.application.font.family,
+                                                 "family": Application.font.family,
                                                  "pointSize": 12,
                                                  "bold": true
                                              })

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import Brindock
 import content
+import "Dialogs"
 
 Window {
     id: window
@@ -42,20 +43,6 @@ Window {
         while (end < text.length && end < 32 && text.charCodeAt(end) >= 0x20 && text.charCodeAt(end) <= 0x7e)
             ++end
         return text.substring(0, end)
-    }
-
-    // Qt's own message dialog draws its title on one line no wider than the dialog's background
-    // (320 px in Material) and cuts the rest: a longer title widens the background.
-    function fitDialogToTitle(dialog) {
-        const popups = Overlay.overlay.children
-        for (let i = 0; i < popups.length; ++i) {
-            const popup = popups[i]
-            if (!popup.header || popup.header.text !== dialog.title || !popup.background)
-                continue
-            const titleWidth = popup.implicitHeaderWidth - popup.leftInset - popup.rightInset
-            if (titleWidth > popup.background.implicitWidth)
-                popup.background.implicitWidth = titleWidth
-        }
     }
 
     function sendAskToExportVentilation() {
@@ -130,14 +117,6 @@ Window {
         messageDialogEnablingDiagnosticModeSent.close()
         messageDialogDisablingDiagnosticModeSent.close()
         diagnosticDialog.open()
-    }
-
-    // A message dialog whose title is shown whole.
-    component TitledMessageDialog: MessageDialog {
-        onVisibleChanged: {
-            if (visible)
-                window.fitDialogToTitle(this)
-        }
     }
 
     Screen01 {
@@ -238,13 +217,15 @@ Window {
         }
     }
 
+    // The message dialogs' buttons by the names of Dialog's: the same values, and the only names
+    // Qt 6.4's type description of MessageDialog lets the QML tools check.
     TitledMessageDialog {
         id: messageDialog
         objectName: "messageDialog"
 
         property int nbVentilations: 0
 
-        buttons: MessageDialog.Ok
+        buttons: Dialog.Ok
         title: nbVentilations === 0 ? "No ventilation extracted" : "Ventilations extracted successfully"
         text: nbVentilations === 0
               ? "No ventilation is available on the device.<br><b>You can now unplug the device.</b>"
@@ -258,12 +239,12 @@ Window {
 
         property int nbVentilations: 0
 
-        buttons: MessageDialog.Ok | MessageDialog.Cancel
+        buttons: Dialog.Ok | Dialog.Cancel
         title: "Ventilation deletion"
         text: "Are you sure you want to delete these " + nbVentilations + " ventilations ?"
 
         onButtonClicked: function (button, role) {
-            if (button !== MessageDialog.Ok)
+            if (button !== Dialog.Ok)
                 return
             // A refresh while the question was open empties the selection.
             if (dokManager.getVentilationNumberSelected() === 0) {
@@ -281,12 +262,12 @@ Window {
 
         property string pathVentilations: ""
 
-        buttons: MessageDialog.Ok | MessageDialog.Open
+        buttons: Dialog.Ok | Dialog.Open
         title: "Ventilations extracted"
         text: "Ventilations are saved in " + window.asPlainText(pathVentilations)
 
         onButtonClicked: function (button, role) {
-            if (button === MessageDialog.Open)
+            if (button === Dialog.Open)
                 Qt.openUrlExternally(pathVentilations)
         }
     }
@@ -294,7 +275,7 @@ Window {
     TitledMessageDialog {
         id: messageDialogExportNoVentilationSelected
         objectName: "messageDialogExportNoVentilationSelected"
-        buttons: MessageDialog.Ok
+        buttons: Dialog.Ok
         title: "No ventilation selected"
         text: "Please select at least one ventilation to export"
     }
@@ -302,7 +283,7 @@ Window {
     TitledMessageDialog {
         id: messageDialogDeleteNoVentilationSelected
         objectName: "messageDialogDeleteNoVentilationSelected"
-        buttons: MessageDialog.Ok
+        buttons: Dialog.Ok
         title: "No ventilation selected"
         text: "Please select at least one ventilation to delete"
     }
@@ -314,7 +295,7 @@ Window {
         // It tells of a download that was under way.
         property bool downloadFailed: false
 
-        buttons: MessageDialog.Ok
+        buttons: Dialog.Ok
         title: "Last operation failed"
         text: "Last operation failed, please retry"
     }
@@ -326,12 +307,12 @@ Window {
         property string newVersion: ""
         property string selectedFolder: ""
 
-        buttons: MessageDialog.Yes | MessageDialog.No
+        buttons: Dialog.Yes | Dialog.No
         title: "Older version"
         text: "Are you sure you want to downgrade to " + window.asPlainText(window.printableVersion(newVersion)) + " ?"
 
         onButtonClicked: function (button, role) {
-            if (button === MessageDialog.Yes)
+            if (button === Dialog.Yes)
                 dokManager.updateFirmware(selectedFolder, true)
         }
     }
@@ -339,7 +320,7 @@ Window {
     TitledMessageDialog {
         id: messageDialogUpdateSuccess
         objectName: "messageDialogUpdateSuccess"
-        buttons: MessageDialog.Ok
+        buttons: Dialog.Ok
         title: "Update ok"
         text: "Update finished successfully"
     }
@@ -347,7 +328,7 @@ Window {
     TitledMessageDialog {
         id: messageDialogUpdateFailed
         objectName: "messageDialogUpdateFailed"
-        buttons: MessageDialog.Ok
+        buttons: Dialog.Ok
         title: "Update failed"
         text: "Please retry, if the problem persists, please contact the support"
     }
@@ -355,7 +336,7 @@ Window {
     TitledMessageDialog {
         id: badFirmwareFolder
         objectName: "badFirmwareFolder"
-        buttons: MessageDialog.Ok
+        buttons: Dialog.Ok
         title: "Firmware folder not valid"
         text: "The selected folder does not contain a valid firmware"
     }
@@ -448,7 +429,7 @@ Window {
         }
     }
 
-    DiagnosticDialog.FramedDialog {
+    FramedDialog {
         id: erasingVentilationsDialog
         objectName: "erasingVentilationsDialog"
 
@@ -462,7 +443,7 @@ Window {
         }
     }
 
-    DiagnosticDialog.FramedDialog {
+    FramedDialog {
         id: updateDialog
         objectName: "updateDialog"
 
@@ -527,31 +508,6 @@ Window {
 
             Text {
                 text: "Please do not turn off Velmora while updating"
-            }
-        }
-    }
-
-    // The steps after a change of the device's mode; not modal, closed by its Ok button alone.
-    component ModeUpdatedDialog: DiagnosticDialog.FramedDialog {
-        id: modeUpdatedDialog
-
-        property string steps
-
-        modal: false
-        title: qsTr("Velmora mode updated")
-
-        Column {
-            spacing: 10
-
-            Text {
-                text: modeUpdatedDialog.steps
-            }
-
-            Button {
-                objectName: "okButton"
-                anchors.right: parent.right
-                text: "Ok"
-                onClicked: modeUpdatedDialog.close()
             }
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Brindock
+import "Dialogs"
 
 Item {
     id: diagnosticDialogItem
@@ -17,22 +18,6 @@ Item {
 
         function onReceivedDeviceSerialNumber(serialNumber) {
             confirmationTextId.serialNumber = serialNumber
-        }
-    }
-
-    // The program's in-window dialog, here and in the main window: centred, closed only by its
-    // own buttons, white with a light square frame.
-    component FramedDialog: Dialog {
-        anchors.centerIn: Overlay.overlay
-        closePolicy: Popup.NoAutoClose
-        // The frame lies just outside the title, whose own background would hide it.
-        topInset: -1
-        leftInset: -1
-        rightInset: -1
-        bottomInset: -1
-        background: Rectangle {
-            color: "white"
-            border.color: "#c8c8c8"
         }
     }
 

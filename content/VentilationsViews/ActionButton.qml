@@ -9,6 +9,8 @@ Button {
     property string actionLabel: ""
     property string buttonColor: "#bacdcb"
 
+    function onActionClicked() {}
+
     width: 100
     height: 40
     topInset: 0
@@ -17,7 +19,7 @@ Button {
     rightInset: 0
     opacity: enabled ? 1 : 0.3
 
-    onClicked: onActionClicked()
+    onClicked: actionButton.onActionClicked()
 
     contentItem: Text {
         text: qsTr(actionButton.actionLabel)

@@ -10,6 +10,8 @@ Button {
     property bool selected: false
     property int value: 1
 
+    function clickAction(value) {}
+
     flat: true
     width: 50
     height: 50
@@ -18,7 +20,7 @@ Button {
     leftInset: 0
     rightInset: 0
 
-    onClicked: clickAction(value)
+    onClicked: paginationButton.clickAction(paginationButton.value)
 
     contentItem: Text {
         text: paginationButton.label

@@ -61,6 +61,8 @@ Item {
             model: ["Device name", "Date", "Resuscitation", "Mean Vt (mL)", "Mean freq\n(/min)", "Mode",
                 "Favorite"]
             VentilationCardItem {
+                required property string modelData
+
                 textContent: modelData
                 isHeader: true
             }
