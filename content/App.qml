@@ -4,6 +4,7 @@ import QtQuick.Dialogs
 import Brindock
 import content
 import "Dialogs"
+import "Dialogs/shownTexts.js" as ShownTexts
 
 Window {
     id: window
@@ -14,8 +15,8 @@ Window {
 
     width: Constants.width
     height: Constants.height
-    minimumWidth: 1280
-    minimumHeight: 800
+    minimumWidth: Constants.width
+    minimumHeight: Constants.height
     visible: true
     title: "Velmora Quorix"
 
@@ -24,26 +25,6 @@ Window {
 
     Component.onCompleted: dokManager.init()
     onClosing: dokManager.close()
-
-    // A text from outside the program (a folder name, a version read from a firmware image) shown
-    // inside a message text: markup characters in it are shown as they are.
-    function asPlainText(value) {
-        const text = String(value)
-        if (text.indexOf("<") === -1 && text.indexOf("&") === -1)
-            return text
-        return "<span>" + text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-                + "</span>"
-    }
-
-    // The version as the downgrade question shows it: up to the first character that is not
-    // printable ASCII, at most 32 characters (an image may pad its version with any bytes).
-    function printableVersion(version) {
-        const text = String(version)
-        let end = 0
-        while (end < text.length && end < 32 && text.charCodeAt(end) >= 0x20 && text.charCodeAt(end) <= 0x7e)
-            ++end
-        return text.substring(0, end)
-    }
 
     function sendAskToExportVentilation() {
         if (dokManager.getVentilationNumberSelected() > 0) {
@@ -264,7 +245,7 @@ Window {
 
         buttons: Dialog.Ok | Dialog.Open
         title: "Ventilations extracted"
-        text: "Ventilations are saved in " + window.asPlainText(pathVentilations)
+        text: "Ventilations are saved in " + ShownTexts.asPlainText(pathVentilations)
 
         onButtonClicked: function (button, role) {
             if (button === Dialog.Open)
@@ -309,7 +290,7 @@ Window {
 
         buttons: Dialog.Yes | Dialog.No
         title: "Older version"
-        text: "Are you sure you want to downgrade to " + window.asPlainText(window.printableVersion(newVersion)) + " ?"
+        text: "Are you sure you want to downgrade to " + ShownTexts.asPlainText(ShownTexts.printableVersion(newVersion)) + " ?"
 
         onButtonClicked: function (button, role) {
             if (button === Dialog.Yes)
@@ -476,7 +457,7 @@ Window {
                     width: 300
                     height: 20
                     border.width: 1
-                    border.color: "black"
+                    border.color: Constants.lineColor
 
                     ProgressBar {
                         id: updateDialogProgressBar
@@ -488,7 +469,7 @@ Window {
                         value: 0
 
                         background: Rectangle {
-                            color: "white"
+                            color: Constants.surfaceColor
                         }
 
                         // The fill ends inside the border.

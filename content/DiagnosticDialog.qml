@@ -63,7 +63,7 @@ Item {
                 id: textFieldId
                 objectName: "textFieldId"
 
-                property color borderColor: "#FF0000"
+                property color borderColor: Constants.entryMismatchColor
                 property string customPlaceholderText: "X".repeat(confirmationTextId.serialNumber.length)
 
                 width: 250
@@ -79,17 +79,17 @@ Item {
                     implicitWidth: 200
                     implicitHeight: 40
                     border.width: 2
-                    color: enableDiagInput.checked ? "transparent" : "#F4F4F4"
-                    border.color: enableDiagInput.checked ? textFieldId.borderColor : "#bacdcb"
+                    color: enableDiagInput.checked ? "transparent" : Constants.entryDisabledColor
+                    border.color: enableDiagInput.checked ? textFieldId.borderColor : Constants.entryDisabledBorderColor
                 }
                 cursorDelegate: Rectangle {
                     objectName: "cursor"
                     width: 2
                     visible: textFieldId.cursorVisible
-                    color: enableDiagInput.checked ? textFieldId.borderColor : "#bacdcb"
+                    color: enableDiagInput.checked ? textFieldId.borderColor : Constants.entryDisabledBorderColor
                 }
 
-                onTextChanged: borderColor = text === confirmationTextId.serialNumber ? "#009933" : "#FF0000"
+                onTextChanged: borderColor = text === confirmationTextId.serialNumber ? Constants.entryMatchColor : Constants.entryMismatchColor
 
                 Text {
                     objectName: "placeholder"
@@ -98,7 +98,7 @@ Item {
                     rightPadding: textFieldId.rightPadding
                     verticalAlignment: Text.AlignVCenter
                     text: textFieldId.customPlaceholderText
-                    color: "#aaa"
+                    color: Constants.placeholderColor
                     font: textFieldId.font
                     visible: textFieldId.length === 0 && !textFieldId.activeFocus
                 }
@@ -114,7 +114,7 @@ Item {
                     objectName: "badSerialNumberText"
                     width: parent.width
                     text: "The serial number written is not the same as the one expected.\nPlease try again."
-                    color: "red"
+                    color: Constants.entryMismatchColor
                     wrapMode: Text.WordWrap
                     visible: false
                 }

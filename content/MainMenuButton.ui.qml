@@ -10,9 +10,9 @@ Button {
 
     property string labelButton: ""
     property string iconPath: ""
-    property string buttonColor: String(Constants.secondary)
-    property string textColor: "white"
-    property string disabledTextColor: textColor
+    property color buttonColor: Constants.secondary
+    property color textColor: Constants.labelColor
+    property color disabledTextColor: textColor
     // Resolved against this file's folder; a type built on this one resolves against its own.
     property url iconSource: Qt.resolvedUrl(iconPath)
 

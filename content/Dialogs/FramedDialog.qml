@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Brindock
 
 // The program's in-window dialog: centred, closed only by its own buttons, white with a light
 // square frame.
@@ -12,7 +13,7 @@ Dialog {
     rightInset: -1
     bottomInset: -1
     background: Rectangle {
-        color: "white"
-        border.color: "#c8c8c8"
+        color: Constants.surfaceColor
+        border.color: Constants.dialogFrameColor
     }
 }

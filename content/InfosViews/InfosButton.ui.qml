@@ -10,7 +10,7 @@ MainMenuButton {
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
     width: parent ? 0.4 * parent.width : 0
     height: 80
-    buttonColor: String(Constants.secondary)
-    disabledTextColor: "gray"
+    buttonColor: Constants.secondary
+    disabledTextColor: Constants.disabledLabelColor
     iconSource: Qt.resolvedUrl(iconPath)
 }

@@ -26,14 +26,14 @@ Button {
         text: paginationButton.label
         textFormat: Text.PlainText
         font: Constants.font
-        color: "black"
+        color: Constants.textColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
 
     background: Rectangle {
         color: paginationButton.down ? Constants.secondary_clicked : Constants.backgroundColor
-        border.color: paginationButton.selected ? "black" : "gray"
+        border.color: paginationButton.selected ? Constants.lineColor : Constants.unchosenPageBorderColor
         border.width: paginationButton.selected ? 2 : 1
     }
 }

@@ -28,7 +28,7 @@ Item {
         anchors.fill: parent
         color: Constants.secondary
         border.width: 1
-        border.color: "#69696969"
+        border.color: Constants.gridColor
         antialiasing: true
     }
 
