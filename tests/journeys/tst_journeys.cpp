@@ -29,6 +29,8 @@ namespace {
 constexpr int deviceTimeoutMs = 20000;
 // A download of a few ventilations at 115200 baud, with its erase.
 constexpr int downloadTimeoutMs = 60000;
+// The device box once the device has answered the discovery and its serial number request.
+const QString serialNumberShown = QStringLiteral("Serial Number: 12345a678");
 
 int countRows(const QString &databasePath, const QString &table)
 {
@@ -73,6 +75,13 @@ QStringList shownRows(QQuickWindow *window)
                     card->property("ventilationTime").toString());
     }
     return rows;
+}
+
+// The text of the result of a download that stored that many ventilations.
+QString extractedText(int count)
+{
+    return QString("Number of ventilations extracted : %1.<br><b>You can now unplug the device.</b>")
+        .arg(count);
 }
 
 QString popupText(QObject *popup)
@@ -185,6 +194,7 @@ private:
     void choose(const QString &comboName, const QString &entry);
     void plugInDevice(int ventilations);
     QQuickWindow *startProgram();
+    QQuickWindow *startWithDevice(int ventilations, const QString &shownLine = serialNumberShown);
     bool waitForPopup(const QString &title, int timeoutMs = deviceTimeoutMs);
     void shoot(const QString &step);
 
@@ -239,6 +249,28 @@ QQuickWindow *TestJourneys::startProgram()
     return program->waitForMainWindow();
 }
 
+// Plugs in the device holding that many ventilations, starts the program and waits until the
+// window shows that line; nullptr when one of these fails.
+QQuickWindow *TestJourneys::startWithDevice(int ventilations, const QString &shownLine)
+{
+    device->setMemory(makeDemoMemory(ventilations));
+    if (!device->start(linkPath)) {
+        qWarning("device not started: %s", qPrintable(device->errorString()));
+        return nullptr;
+    }
+    QQuickWindow *window = startProgram();
+    if (!window) {
+        qWarning("no main window");
+        return nullptr;
+    }
+    if (!QTest::qWaitFor([&] { return text(window->contentItem(), shownLine) != nullptr; },
+                         deviceTimeoutMs)) {
+        qWarning("not shown: %s", qPrintable(shownLine));
+        return nullptr;
+    }
+    return window;
+}
+
 bool TestJourneys::waitForPopup(const QString &title, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return openPopup(program->mainWindow(), title) != nullptr; }, timeoutMs);
@@ -269,14 +301,13 @@ void TestJourneys::download(int expectedCount)
         expectedCount > 0 ? "Ventilations extracted successfully" : "No ventilation extracted";
     QVERIFY(waitForPopup(title, downloadTimeoutMs));
     if (expectedCount > 0)
-        QCOMPARE(popupText(openPopup(program->mainWindow(), title)),
-                 QString("Number of ventilations extracted : %1.<br><b>You can now unplug the device.</b>")
-                     .arg(expectedCount));
+        QCOMPARE(popupText(openPopup(program->mainWindow(), title)), extractedText(expectedCount));
     closeMessage(title);
 }
 
 // The card the view shows for a row of its model. After a rebuild the view makes its new cards
-// in a later pass and holds the old ones until then: wait for the card of the row now there.
+// in a later pass and holds the old ones until then: wait for the card of the row now there;
+// nullptr when it does not come.
 QQuickItem *TestJourneys::card(int row)
 {
     QQuickItem *view = listView(program->mainWindow());
@@ -295,9 +326,7 @@ QQuickItem *TestJourneys::card(int row)
             return item && item->property("ventilationId").toInt() == entry.property("ventilationId").toInt();
         },
         deviceTimeoutMs);
-    if (!made)
-        QTest::qFail(qPrintable(QString("no card for row %1").arg(row)), __FILE__, __LINE__);
-    return item;
+    return made ? item : nullptr;
 }
 
 // Clicks the selection box of a shown row.
@@ -371,10 +400,8 @@ void TestJourneys::firstStartThenPlugIn()
 // download finds nothing; two quick clicks store each ventilation once.
 void TestJourneys::downloadWithTheDownloadButton()
 {
-    plugInDevice(3);
-    QQuickWindow *window = startProgram();
+    QQuickWindow *window = startWithDevice(3);
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
 
     QSignalSpy erased(device.get(), &SimulatedVelmora::memoryErased);
     QQuickItem *download = button(window->contentItem(), "Download");
@@ -384,9 +411,7 @@ void TestJourneys::downloadWithTheDownloadButton()
     shoot("progress");
     QVERIFY(waitForPopup("Ventilations extracted successfully", downloadTimeoutMs));
     QObject *result = openPopup(window, "Ventilations extracted successfully");
-    QCOMPARE(
-        popupText(result),
-        QStringLiteral("Number of ventilations extracted : 3.<br><b>You can now unplug the device.</b>"));
+    QCOMPARE(popupText(result), extractedText(3));
     QTRY_VERIFY(!openPopup(window, "Dowloading ventilations in progress ..."));
     QCOMPARE(erased.size(), 1);
     QVERIFY(device->memory().isEmpty() || device->memory() == QByteArray(device->memory().size(), '\xff'));
@@ -420,14 +445,12 @@ void TestJourneys::downloadWithTheDownloadButton()
     QTRY_VERIFY(!openPopup(window, "No ventilation extracted"));
 
     // Two quick clicks on new records.
-    device->setMemory(makeDemoMemory(2));
+    device->setMemory(makeDemoMemory(2, 3));
     QSignalSpy extractions(device.get(), &SimulatedVelmora::extractionFinished);
     click(button(window->contentItem(), "Download"));
     click(button(window->contentItem(), "Download"));
     QVERIFY(waitForPopup("Ventilations extracted successfully", downloadTimeoutMs));
-    QCOMPARE(
-        popupText(openPopup(window, "Ventilations extracted successfully")),
-        QStringLiteral("Number of ventilations extracted : 2.<br><b>You can now unplug the device.</b>"));
+    QCOMPARE(popupText(openPopup(window, "Ventilations extracted successfully")), extractedText(2));
     QCOMPARE(extractions.size(), 1);
     QCOMPARE(countRows(databasePath, "ventilations"), 5);
     QCOMPARE(countRows(databasePath, "eeproms"), 2);
@@ -437,10 +460,8 @@ void TestJourneys::downloadWithTheDownloadButton()
 // records: the download starts by itself.
 void TestJourneys::autoExtractOnPlugIn()
 {
-    plugInDevice(0);
-    QQuickWindow *window = startProgram();
+    QQuickWindow *window = startWithDevice(0, "Status: Connected");
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Connected"), deviceTimeoutMs);
 
     clickButton(window->contentItem(), "Settings");
     QQuickItem *autoExtract = button(window->contentItem(), "Auto extract ventilations at connexion");
@@ -456,9 +477,7 @@ void TestJourneys::autoExtractOnPlugIn()
     device->setMemory(makeDemoMemory(4));
     QVERIFY(device->plugIn());
     QVERIFY(waitForPopup("Ventilations extracted successfully", downloadTimeoutMs));
-    QCOMPARE(
-        popupText(openPopup(window, "Ventilations extracted successfully")),
-        QStringLiteral("Number of ventilations extracted : 4.<br><b>You can now unplug the device.</b>"));
+    QCOMPARE(popupText(openPopup(window, "Ventilations extracted successfully")), extractedText(4));
     QCOMPARE(extractions.size(), 1);
     QCOMPARE(countRows(databasePath, "ventilations"), 4);
     shoot("extracted");
@@ -468,10 +487,8 @@ void TestJourneys::autoExtractOnPlugIn()
 // across pages, a star that survives a restart of the program.
 void TestJourneys::browseTheList()
 {
-    plugInDevice(10);
-    QQuickWindow *window = startProgram();
+    QQuickWindow *window = startWithDevice(10);
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
     download(10);
     // A second device with three more.
     device->unplug();
@@ -501,17 +518,22 @@ void TestJourneys::browseTheList()
     QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 13);
     click(window->findChild<QQuickItem *>("buttonEnd"));
     QTRY_COMPARE(listView(window)->property("contentY").toReal(), 8 * 60.0);
-    QVERIFY(card(12) && card(12)->property("ventilationIsSelected").toBool());
+    QQuickItem *last = card(12);
+    QVERIFY(last);
+    QVERIFY(last->property("ventilationIsSelected").toBool());
 
     // Filters: one device, then one date of it.
     choose("comboBoxDeviceFilter", "98765b432");
     QTRY_COMPARE(listView(window)->property("count").toInt(), 3);
     QCOMPARE(program->controller().getVentilationNumberSelected(), 0);
     QCOMPARE(tools->property("numberOfPage").toInt(), 1);
-    const QString date = card(0)->property("ventilationDate").toString();
+    QQuickItem *first = card(0);
+    QVERIFY(first);
+    const QString date = first->property("ventilationDate").toString();
     choose("comboBoxDateFilter", date);
     QTRY_COMPARE(listView(window)->property("count").toInt(), 1);
-    QCOMPARE(card(0)->property("deviceName").toString(), QStringLiteral("98765b432"));
+    QVERIFY((first = card(0)));
+    QCOMPARE(first->property("deviceName").toString(), QStringLiteral("98765b432"));
     shoot("filtered");
     choose("comboBoxDeviceFilter", "All");
     choose("comboBoxDateFilter", "All");
@@ -521,22 +543,23 @@ void TestJourneys::browseTheList()
     // The rows are laid out again after each rebuild and the view returns to the first page: a
     // person clicks once they have settled.
     QTRY_COMPARE(listView(window)->property("contentY").toReal(), 0.0);
-    QTRY_COMPARE(card(1)->y(), 60.0);
-    QTRY_VERIFY(card(1)->isVisible());
-    const int starredId = card(1)->property("ventilationId").toInt();
+    QQuickItem *second = nullptr;
+    QTRY_VERIFY((second = card(1)) && second->y() == 60.0 && second->isVisible());
+    const int starredId = second->property("ventilationId").toInt();
     QQuickItem *star =
-        findVisible(card(1), [](QQuickItem *item) { return item->inherits("QQuickRoundButton"); });
+        findVisible(second, [](QQuickItem *item) { return item->inherits("QQuickRoundButton"); });
     QVERIFY(star);
     click(star);
-    QTRY_VERIFY(card(1)->property("ventilationIsFavorite").toBool());
-    QCOMPARE(card(1)->property("ventilationId").toInt(), starredId);
-    QVERIFY(!card(0)->property("ventilationIsFavorite").toBool());
+    QTRY_VERIFY((second = card(1)) && second->property("ventilationIsFavorite").toBool());
+    QCOMPARE(second->property("ventilationId").toInt(), starredId);
+    QVERIFY((first = card(0)));
+    QVERIFY(!first->property("ventilationIsFavorite").toBool());
     QQuickItem *favourites = button(window->contentItem(), "Only favorites");
     QVERIFY(favourites);
     click(favourites);
     QTRY_COMPARE(listView(window)->property("count").toInt(), 1);
     // The view makes its new cards after the rebuild; until then it still holds the old ones.
-    QTRY_COMPARE(card(0)->property("ventilationId").toInt(), starredId);
+    QTRY_VERIFY((first = card(0)) && first->property("ventilationId").toInt() == starredId);
     shoot("favourites");
 
     // The star is stored: a new run of the program shows it.
@@ -546,10 +569,12 @@ void TestJourneys::browseTheList()
     QTRY_COMPARE(listView(window)->property("count").toInt(), 13);
     bool starShown = false;
     for (int row = 0; row < 8; ++row) {
-        if (card(row)->property("ventilationId").toInt() == starredId)
-            starShown = card(row)->property("ventilationIsFavorite").toBool();
+        QQuickItem *shown = card(row);
+        QVERIFY2(shown, qPrintable(QString("no card %1").arg(row)));
+        if (shown->property("ventilationId").toInt() == starredId)
+            starShown = shown->property("ventilationIsFavorite").toBool();
         else
-            QVERIFY(!card(row)->property("ventilationIsFavorite").toBool());
+            QVERIFY(!shown->property("ventilationIsFavorite").toBool());
     }
     QVERIFY(starShown);
     shoot("after-restart");
@@ -559,10 +584,8 @@ void TestJourneys::browseTheList()
 // there; a folder that disappeared gives "Last operation failed" and keeps the selection.
 void TestJourneys::exportIntoAChosenFolder()
 {
-    plugInDevice(3);
-    QQuickWindow *window = startProgram();
+    QQuickWindow *window = startWithDevice(3);
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
     download(3);
     QTRY_COMPARE(listView(window)->property("count").toInt(), 3);
 
@@ -590,7 +613,9 @@ void TestJourneys::exportIntoAChosenFolder()
         QVERIFY2(file.startsWith("12345a678_"), qPrintable(file));
     closeMessage("Ventilations extracted");
     QCOMPARE(program->controller().getVentilationNumberSelected(), 0);
-    QVERIFY(!card(0)->property("ventilationIsSelected").toBool());
+    QQuickItem *first = card(0);
+    QVERIFY(first);
+    QVERIFY(!first->property("ventilationIsSelected").toBool());
 
     // The next export opens at that folder; this time the folder is gone when it is chosen.
     checkRow(1);
@@ -607,7 +632,9 @@ void TestJourneys::exportIntoAChosenFolder()
     shoot("export-failed");
     closeMessage("Last operation failed");
     QCOMPARE(program->controller().getVentilationNumberSelected(), 1);
-    QVERIFY(card(1)->property("ventilationIsSelected").toBool());
+    QQuickItem *second = card(1);
+    QVERIFY(second);
+    QVERIFY(second->property("ventilationIsSelected").toBool());
 }
 
 // Exports in one run, each by Open alone: the dialog opens in the folder above the last export
@@ -621,10 +648,8 @@ void TestJourneys::exportByOpenIntoTheFolderShown()
     for (const QString &path : {exports + "/archive", first + "/inside", second})
         QVERIFY(QDir().mkpath(path));
     storeExportFolder(databasePath, first);
-    plugInDevice(3);
-    QQuickWindow *window = startProgram();
+    QQuickWindow *window = startWithDevice(3);
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
     download(3);
     QTRY_COMPARE(listView(window)->property("count").toInt(), 3);
     const QString title = "Select the file to export to";
@@ -671,11 +696,9 @@ void TestJourneys::exportByOpenIntoTheFolderShown()
 // nothing is stored twice, nothing is erased that was not stored.
 void TestJourneys::unplugDuringADownload()
 {
-    plugInDevice(40);
-    const QByteArray memory = device->memory();
-    QQuickWindow *window = startProgram();
+    QQuickWindow *window = startWithDevice(40);
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
+    const QByteArray memory = device->memory();
 
     QSignalSpy verdicts(device.get(), &SimulatedVelmora::commandReceived);
     clickButton(window->contentItem(), "Download");
@@ -715,11 +738,9 @@ void TestJourneys::unplugDuringADownload()
 // The device refuses the download, and its retry: one failure message; then a download works.
 void TestJourneys::refusedDownload()
 {
-    plugInDevice(3);
-    const QByteArray memory = device->memory();
-    QQuickWindow *window = startProgram();
+    QQuickWindow *window = startWithDevice(3);
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
+    const QByteArray memory = device->memory();
 
     // The download's timer runs a short period here, so that a second report would come soon.
     auto *downloadTimer = program->driver().findChild<QTimer *>("extractionTimer");
@@ -760,11 +781,9 @@ void TestJourneys::refusedDownload()
 // the result stays, alone.
 void TestJourneys::eraseConfirmedLate()
 {
-    plugInDevice(3);
     device->setEraseAnswer(true, 3000);
-    QQuickWindow *window = startProgram();
+    QQuickWindow *window = startWithDevice(3);
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
 
     // The timer runs out a moment after the erase request, long before "erased".
     auto *downloadTimer = program->driver().findChild<QTimer *>("extractionTimer");
@@ -787,9 +806,7 @@ void TestJourneys::eraseConfirmedLate()
     QCOMPARE(failures.size(), 1);
     QVERIFY(failureShown);
     QCOMPARE(erased.size(), 1);
-    QCOMPARE(
-        popupText(openPopup(window, "Ventilations extracted successfully")),
-        QStringLiteral("Number of ventilations extracted : 3.<br><b>You can now unplug the device.</b>"));
+    QCOMPARE(popupText(openPopup(window, "Ventilations extracted successfully")), extractedText(3));
     QTRY_COMPARE(openPopups(window).size(), 1);
     shoot("result");
     closeMessage("Ventilations extracted successfully");
@@ -799,10 +816,8 @@ void TestJourneys::eraseConfirmedLate()
 // Delete with confirmation, and with Cancel.
 void TestJourneys::deleteWithConfirmation()
 {
-    plugInDevice(5);
-    QQuickWindow *window = startProgram();
+    QQuickWindow *window = startWithDevice(5, "Status: Connected");
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Connected"), deviceTimeoutMs);
     download(5);
     QCOMPARE(listView(window)->property("count").toInt(), 5);
 
@@ -850,10 +865,8 @@ void TestJourneys::deleteWithConfirmation()
 // a folder without the signature is refused; a device that fails the exit gives "Update failed".
 void TestJourneys::firmwareUpdateFromAFolder()
 {
-    plugInDevice(0);
-    QQuickWindow *window = startProgram();
+    QQuickWindow *window = startWithDevice(0, "Version: 1.2.3");
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Version: 1.2.3"), deviceTimeoutMs);
     clickButton(window->contentItem(), "Settings");
     const QString packages = folder->filePath("packages");
 
@@ -920,10 +933,8 @@ void TestJourneys::firmwareUpdateFromAFolder()
 // four steps; back to monitored mode without a check.
 void TestJourneys::deviceModeSwitch()
 {
-    plugInDevice(0);
-    QQuickWindow *window = startProgram();
+    QQuickWindow *window = startWithDevice(0);
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Serial Number: 12345a678"), deviceTimeoutMs);
     clickButton(window->contentItem(), "Settings");
     clickButton(window->contentItem(), "Velmora Mode");
     QVERIFY(waitForPopup("Velmora Mode"));
@@ -974,10 +985,8 @@ void TestJourneys::deviceModeSwitch()
 // Runs last: it uses the test process's own event loop as the program does.
 void TestJourneys::closingTheWindowEndsTheProgram()
 {
-    plugInDevice(0);
-    QQuickWindow *window = startProgram();
+    QQuickWindow *window = startWithDevice(0, "Status: Connected");
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Connected"), deviceTimeoutMs);
     QVERIFY(QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen());
 
     QGuiApplication::setQuitOnLastWindowClosed(true);
