@@ -52,16 +52,14 @@ Item {
             "ventilationIsDiagnostic": ventilationIsDiagnostic,
             "ventilationId": ventilationId
         }
-        endRowReplacement()
         if (collectingRows) {
             pendingRows.push(row)
         } else {
+            indexIds([row], initialList.count)
             shownList.append(shownRowOf(row))
             initialList.append(row)
         }
         shownIds.push(ventilationId)
-        if (initialIndexOfId[ventilationId] === undefined)
-            initialIndexOfId[ventilationId] = initialRows.length
         initialRows.push(row)
         asktoUpdateLength(shownIds.length, ventilationsPerPage)
     }
@@ -71,10 +69,20 @@ Item {
             return
         const rows = pendingRows
         pendingRows = []
+        indexIds(rows, initialList.count)
         shownList.append(rows.map(shownRowOf))
         initialList.append(rows)
         // What the length notices of these rows asked for.
         showPage(1)
+    }
+
+    // The rows about to be appended to initialList at `firstIndex`, in initialIndexOfId.
+    function indexIds(rows, firstIndex) {
+        const indexes = initialIndexOfId
+        for (let i = 0; i < rows.length; ++i) {
+            if (indexes[rows[i].ventilationId] === undefined)
+                indexes[rows[i].ventilationId] = firstIndex + i
+        }
     }
 
     function stopCollectingRows() {
