@@ -6,11 +6,11 @@ QtObject {
     readonly property int height: 800
 
     readonly property font font: Qt.font({
-                                             "family": Qt.application.font.family,
+                                             "family": Application.font.family,
                                              "pointSize": 12
                                          })
     readonly property font fontMenu: Qt.font({
-                                                 "family": Qt.application.font.family,
+                                                 "family": Application.font.family,
                                                  "pointSize": 12,
                                                  "bold": true
                                              })
@@ -20,4 +20,32 @@ QtObject {
     readonly property color secondary_clicked: "#a0a0a0"
     // Switches, option buttons and the selection in a text entry.
     readonly property color accent: "#416b66"
+
+    // Texts and lines on white, and the labels on coloured buttons and on the list header.
+    readonly property color textColor: "black"
+    readonly property color lineColor: "black"
+    readonly property color labelColor: "white"
+    readonly property color disabledLabelColor: "gray"
+    readonly property color surfaceColor: "white"
+
+    // The in-window dialogs' frame.
+    readonly property color dialogFrameColor: "#c8c8c8"
+
+    // The list: the grey of every other row, the rows' and the header's border.
+    readonly property color oddRowColor: "#30696969"
+    readonly property color gridColor: "#69696969"
+    readonly property color unchosenPageBorderColor: "gray"
+
+    // Command buttons: Download, Delete, Export, and the fill of one given no colour.
+    readonly property color downloadColor: "#009933"
+    readonly property color deleteColor: "#CA151A"
+    readonly property color exportColor: "#253081"
+    readonly property color actionColor: "#bacdcb"
+
+    // The serial-number entry of the device-mode dialog.
+    readonly property color entryMatchColor: downloadColor
+    readonly property color entryMismatchColor: "#FF0000"
+    readonly property color entryDisabledColor: "#F4F4F4"
+    readonly property color entryDisabledBorderColor: actionColor
+    readonly property color placeholderColor: "#aaa"
 }

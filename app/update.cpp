@@ -1,6 +1,7 @@
 #include "update.h"
 
 #include "localfilename.h"
+#include "logtag.h"
 
 #include <QDebug>
 #include <QFile>
@@ -10,9 +11,10 @@ namespace {
 
 constexpr qint64 versionBlockSize = 2048;
 
-void logLine(const QString &tag, const QString &message)
+// The package lines pad their tag one column more.
+void logLine(const char *name, const QString &message)
 {
-    qDebug().noquote() << tag.leftJustified(25, QLatin1Char(' ')) + QStringLiteral("- ") + message;
+    qDebug().noquote() << logTag(name, 25) + message;
 }
 
 // The parts as Qt's debug stream prints a list of strings: QList("1", "4", "0").
@@ -41,7 +43,7 @@ bool isFolderValid(const QString &folderUrl)
 {
     for (const QString &fileName : {firmwareHashFileName, firmwareSignatureFileName, firmwareImageFileName}) {
         if (!QFile::exists(computelocalFilename(folderUrl, fileName))) {
-            logLine(QStringLiteral("updateFirmware"), QStringLiteral("Error: one file does not exist"));
+            logLine("updateFirmware", QStringLiteral("Error: one file does not exist"));
             return false;
         }
     }
@@ -57,7 +59,7 @@ QString extractVersionFromBinary(const QString &imageFileName)
     image.close();
 
     const QString version = QString::fromUtf8(block).section(QLatin1Char('.'), 0, 2);
-    logLine(QStringLiteral("extractVersionFromBinary"), QStringLiteral("Version: ") + version);
+    logLine("extractVersionFromBinary", QStringLiteral("Version: ") + version);
     return version;
 }
 
@@ -66,9 +68,8 @@ bool isVersionSuperior(const QString &currentVersion, const QString &newVersion)
     const QStringList currentParts =
         currentVersion.split(QLatin1Char('.'), Qt::KeepEmptyParts, Qt::CaseSensitive);
     const QStringList newParts = newVersion.split(QLatin1Char('.'), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    logLine(QStringLiteral("isVersionSuperior"),
-            QStringLiteral("Current version: ") + listText(currentParts));
-    logLine(QStringLiteral("isVersionSuperior"), QStringLiteral("New version: ") + listText(newParts));
+    logLine("isVersionSuperior", QStringLiteral("Current version: ") + listText(currentParts));
+    logLine("isVersionSuperior", QStringLiteral("New version: ") + listText(newParts));
     if (currentParts.size() < 3 || newParts.size() < 3)
         return false;
 
@@ -84,9 +85,9 @@ bool isVersionSuperior(const QString &currentVersion, const QString &newVersion)
 FirmwareCheck checkFirmwareUpdate(const QString &folderUrl, bool forceDowngrade,
                                   const std::function<QString()> &deviceVersion)
 {
-    logLine(QStringLiteral("updateFirmware"), QStringLiteral("path : ") + folderUrl);
+    logLine("updateFirmware", QStringLiteral("path : ") + folderUrl);
     if (!isFolderValid(folderUrl)) {
-        logLine(QStringLiteral("updateFirmware"), QStringLiteral("Error: folder is not valid"));
+        logLine("updateFirmware", QStringLiteral("Error: folder is not valid"));
         return {FirmwareCheck::BadFolder, QString()};
     }
     if (forceDowngrade)
@@ -95,7 +96,7 @@ FirmwareCheck checkFirmwareUpdate(const QString &folderUrl, bool forceDowngrade,
     const QString imageVersion =
         extractVersionFromBinary(computelocalFilename(folderUrl, firmwareImageFileName));
     if (!isVersionSuperior(deviceVersion(), imageVersion)) {
-        logLine(QStringLiteral("updateFirmware"), QStringLiteral("Update is not available"));
+        logLine("updateFirmware", QStringLiteral("Update is not available"));
         return {FirmwareCheck::NotNewer, imageVersion};
     }
     return {FirmwareCheck::StartUpdate, imageVersion};

@@ -3,6 +3,8 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import Brindock
 import content
+import "Dialogs"
+import "Dialogs/shownTexts.js" as ShownTexts
 
 Window {
     id: window
@@ -13,8 +15,8 @@ Window {
 
     width: Constants.width
     height: Constants.height
-    minimumWidth: 1280
-    minimumHeight: 800
+    minimumWidth: Constants.width
+    minimumHeight: Constants.height
     visible: true
     title: "Velmora Quorix"
 
@@ -23,40 +25,6 @@ Window {
 
     Component.onCompleted: dokManager.init()
     onClosing: dokManager.close()
-
-    // A text from outside the program (a folder name, a version read from a firmware image) shown
-    // inside a message text: markup characters in it are shown as they are.
-    function asPlainText(value) {
-        const text = String(value)
-        if (text.indexOf("<") === -1 && text.indexOf("&") === -1)
-            return text
-        return "<span>" + text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-                + "</span>"
-    }
-
-    // The version as the downgrade question shows it: up to the first character that is not
-    // printable ASCII, at most 32 characters (an image may pad its version with any bytes).
-    function printableVersion(version) {
-        const text = String(version)
-        let end = 0
-        while (end < text.length && end < 32 && text.charCodeAt(end) >= 0x20 && text.charCodeAt(end) <= 0x7e)
-            ++end
-        return text.substring(0, end)
-    }
-
-    // Qt's own message dialog draws its title on one line no wider than the dialog's background
-    // (320 px in Material) and cuts the rest: a longer title widens the background.
-    function fitDialogToTitle(dialog) {
-        const popups = Overlay.overlay.children
-        for (let i = 0; i < popups.length; ++i) {
-            const popup = popups[i]
-            if (!popup.header || popup.header.text !== dialog.title || !popup.background)
-                continue
-            const titleWidth = popup.implicitHeaderWidth - popup.leftInset - popup.rightInset
-            if (titleWidth > popup.background.implicitWidth)
-                popup.background.implicitWidth = titleWidth
-        }
-    }
 
     function sendAskToExportVentilation() {
         if (dokManager.getVentilationNumberSelected() > 0) {
@@ -116,19 +84,20 @@ Window {
         return null
     }
 
+    // Qt's own message dialog, opened again while open, keeps showing the text it opened with:
+    // a result still open is closed before the latest one opens.
+    function showDownloadResult(count) {
+        if (messageDialog.visible)
+            messageDialog.close()
+        messageDialog.nbVentilations = count
+        messageDialog.open()
+    }
+
     function showDiagnosticDialog() {
         // A new choice of mode: the instructions for the previous one are done with.
         messageDialogEnablingDiagnosticModeSent.close()
         messageDialogDisablingDiagnosticModeSent.close()
         diagnosticDialog.open()
-    }
-
-    // A message dialog whose title is shown whole.
-    component TitledMessageDialog: MessageDialog {
-        onVisibleChanged: {
-            if (visible)
-                window.fitDialogToTitle(this)
-        }
     }
 
     Screen01 {
@@ -157,8 +126,14 @@ Window {
 
         function onNoVentilationToExtract() {
             console.log("onNoVentilationToExtract")
-            messageDialog.nbVentilations = 0
-            messageDialog.open()
+            window.showDownloadResult(0)
+        }
+
+        // The download could not be stored; it stays on the device.
+        function onStoringFailed() {
+            console.log("onStoringFailed")
+            messageDialogLastOperationFailed.downloadFailed = false
+            messageDialogLastOperationFailed.open()
         }
 
         function onOlderVersion(version, path) {
@@ -183,12 +158,11 @@ Window {
         target: talvik
 
         function onVentilationsExtractedEnd() {
-            messageDialog.nbVentilations = erasingVentilationsDialog.nbVentilations
             erasingVentilationsDialog.close()
             // The device confirmed the erase after all: the download did not fail.
             if (messageDialogLastOperationFailed.downloadFailed)
                 messageDialogLastOperationFailed.close()
-            messageDialog.open()
+            window.showDownloadResult(erasingVentilationsDialog.nbVentilations)
         }
 
         function onTalvikCommunicationFailed() {
@@ -231,13 +205,15 @@ Window {
         }
     }
 
+    // The message dialogs' buttons by the names of Dialog's: the same values, and the only names
+    // Qt 6.4's type description of MessageDialog lets the QML tools check.
     TitledMessageDialog {
         id: messageDialog
         objectName: "messageDialog"
 
         property int nbVentilations: 0
 
-        buttons: MessageDialog.Ok
+        buttons: Dialog.Ok
         title: nbVentilations === 0 ? "No ventilation extracted" : "Ventilations extracted successfully"
         text: nbVentilations === 0
               ? "No ventilation is available on the device.<br><b>You can now unplug the device.</b>"
@@ -251,12 +227,12 @@ Window {
 
         property int nbVentilations: 0
 
-        buttons: MessageDialog.Ok | MessageDialog.Cancel
+        buttons: Dialog.Ok | Dialog.Cancel
         title: "Ventilation deletion"
         text: "Are you sure you want to delete these " + nbVentilations + " ventilations ?"
 
         onButtonClicked: function (button, role) {
-            if (button !== MessageDialog.Ok)
+            if (button !== Dialog.Ok)
                 return
             // A refresh while the question was open empties the selection.
             if (dokManager.getVentilationNumberSelected() === 0) {
@@ -274,12 +250,12 @@ Window {
 
         property string pathVentilations: ""
 
-        buttons: MessageDialog.Ok | MessageDialog.Open
+        buttons: Dialog.Ok | Dialog.Open
         title: "Ventilations extracted"
-        text: "Ventilations are saved in " + window.asPlainText(pathVentilations)
+        text: "Ventilations are saved in " + ShownTexts.asPlainText(pathVentilations)
 
         onButtonClicked: function (button, role) {
-            if (button === MessageDialog.Open)
+            if (button === Dialog.Open)
                 Qt.openUrlExternally(pathVentilations)
         }
     }
@@ -287,7 +263,7 @@ Window {
     TitledMessageDialog {
         id: messageDialogExportNoVentilationSelected
         objectName: "messageDialogExportNoVentilationSelected"
-        buttons: MessageDialog.Ok
+        buttons: Dialog.Ok
         title: "No ventilation selected"
         text: "Please select at least one ventilation to export"
     }
@@ -295,7 +271,7 @@ Window {
     TitledMessageDialog {
         id: messageDialogDeleteNoVentilationSelected
         objectName: "messageDialogDeleteNoVentilationSelected"
-        buttons: MessageDialog.Ok
+        buttons: Dialog.Ok
         title: "No ventilation selected"
         text: "Please select at least one ventilation to delete"
     }
@@ -307,7 +283,7 @@ Window {
         // It tells of a download that was under way.
         property bool downloadFailed: false
 
-        buttons: MessageDialog.Ok
+        buttons: Dialog.Ok
         title: "Last operation failed"
         text: "Last operation failed, please retry"
     }
@@ -319,12 +295,12 @@ Window {
         property string newVersion: ""
         property string selectedFolder: ""
 
-        buttons: MessageDialog.Yes | MessageDialog.No
+        buttons: Dialog.Yes | Dialog.No
         title: "Older version"
-        text: "Are you sure you want to downgrade to " + window.asPlainText(window.printableVersion(newVersion)) + " ?"
+        text: "Are you sure you want to downgrade to " + ShownTexts.asPlainText(ShownTexts.printableVersion(newVersion)) + " ?"
 
         onButtonClicked: function (button, role) {
-            if (button === MessageDialog.Yes)
+            if (button === Dialog.Yes)
                 dokManager.updateFirmware(selectedFolder, true)
         }
     }
@@ -332,7 +308,7 @@ Window {
     TitledMessageDialog {
         id: messageDialogUpdateSuccess
         objectName: "messageDialogUpdateSuccess"
-        buttons: MessageDialog.Ok
+        buttons: Dialog.Ok
         title: "Update ok"
         text: "Update finished successfully"
     }
@@ -340,7 +316,7 @@ Window {
     TitledMessageDialog {
         id: messageDialogUpdateFailed
         objectName: "messageDialogUpdateFailed"
-        buttons: MessageDialog.Ok
+        buttons: Dialog.Ok
         title: "Update failed"
         text: "Please retry, if the problem persists, please contact the support"
     }
@@ -348,7 +324,7 @@ Window {
     TitledMessageDialog {
         id: badFirmwareFolder
         objectName: "badFirmwareFolder"
-        buttons: MessageDialog.Ok
+        buttons: Dialog.Ok
         title: "Firmware folder not valid"
         text: "The selected folder does not contain a valid firmware"
     }
@@ -441,7 +417,7 @@ Window {
         }
     }
 
-    DiagnosticDialog.FramedDialog {
+    FramedDialog {
         id: erasingVentilationsDialog
         objectName: "erasingVentilationsDialog"
 
@@ -455,7 +431,7 @@ Window {
         }
     }
 
-    DiagnosticDialog.FramedDialog {
+    FramedDialog {
         id: updateDialog
         objectName: "updateDialog"
 
@@ -488,7 +464,7 @@ Window {
                     width: 300
                     height: 20
                     border.width: 1
-                    border.color: "black"
+                    border.color: Constants.lineColor
 
                     ProgressBar {
                         id: updateDialogProgressBar
@@ -500,7 +476,7 @@ Window {
                         value: 0
 
                         background: Rectangle {
-                            color: "white"
+                            color: Constants.surfaceColor
                         }
 
                         // The fill ends inside the border.
@@ -520,31 +496,6 @@ Window {
 
             Text {
                 text: "Please do not turn off Velmora while updating"
-            }
-        }
-    }
-
-    // The steps after a change of the device's mode; not modal, closed by its Ok button alone.
-    component ModeUpdatedDialog: DiagnosticDialog.FramedDialog {
-        id: modeUpdatedDialog
-
-        property string steps
-
-        modal: false
-        title: qsTr("Velmora mode updated")
-
-        Column {
-            spacing: 10
-
-            Text {
-                text: modeUpdatedDialog.steps
-            }
-
-            Button {
-                objectName: "okButton"
-                anchors.right: parent.right
-                text: "Ok"
-                onClicked: modeUpdatedDialog.close()
             }
         }
     }

@@ -16,7 +16,7 @@ Item {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font: Constants.font
-        color: "black"
+        color: Constants.textColor
     }
 
     Rectangle {
@@ -107,7 +107,7 @@ Item {
 
                 height: 60
                 labelButton: "Download"
-                buttonColor: "#009933"
+                buttonColor: Constants.downloadColor
                 iconPath: "images/download_icon.png"
             }
         }

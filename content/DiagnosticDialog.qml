@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Brindock
+import "Dialogs"
 
 Item {
     id: diagnosticDialogItem
@@ -17,22 +18,6 @@ Item {
 
         function onReceivedDeviceSerialNumber(serialNumber) {
             confirmationTextId.serialNumber = serialNumber
-        }
-    }
-
-    // The program's in-window dialog, here and in the main window: centred, closed only by its
-    // own buttons, white with a light square frame.
-    component FramedDialog: Dialog {
-        anchors.centerIn: Overlay.overlay
-        closePolicy: Popup.NoAutoClose
-        // The frame lies just outside the title, whose own background would hide it.
-        topInset: -1
-        leftInset: -1
-        rightInset: -1
-        bottomInset: -1
-        background: Rectangle {
-            color: "white"
-            border.color: "#c8c8c8"
         }
     }
 
@@ -78,7 +63,7 @@ Item {
                 id: textFieldId
                 objectName: "textFieldId"
 
-                property color borderColor: "#FF0000"
+                property color borderColor: Constants.entryMismatchColor
                 property string customPlaceholderText: "X".repeat(confirmationTextId.serialNumber.length)
 
                 width: 250
@@ -94,17 +79,17 @@ Item {
                     implicitWidth: 200
                     implicitHeight: 40
                     border.width: 2
-                    color: enableDiagInput.checked ? "transparent" : "#F4F4F4"
-                    border.color: enableDiagInput.checked ? textFieldId.borderColor : "#bacdcb"
+                    color: enableDiagInput.checked ? "transparent" : Constants.entryDisabledColor
+                    border.color: enableDiagInput.checked ? textFieldId.borderColor : Constants.entryDisabledBorderColor
                 }
                 cursorDelegate: Rectangle {
                     objectName: "cursor"
                     width: 2
                     visible: textFieldId.cursorVisible
-                    color: enableDiagInput.checked ? textFieldId.borderColor : "#bacdcb"
+                    color: enableDiagInput.checked ? textFieldId.borderColor : Constants.entryDisabledBorderColor
                 }
 
-                onTextChanged: borderColor = text === confirmationTextId.serialNumber ? "#009933" : "#FF0000"
+                onTextChanged: borderColor = text === confirmationTextId.serialNumber ? Constants.entryMatchColor : Constants.entryMismatchColor
 
                 Text {
                     objectName: "placeholder"
@@ -113,7 +98,7 @@ Item {
                     rightPadding: textFieldId.rightPadding
                     verticalAlignment: Text.AlignVCenter
                     text: textFieldId.customPlaceholderText
-                    color: "#aaa"
+                    color: Constants.placeholderColor
                     font: textFieldId.font
                     visible: textFieldId.length === 0 && !textFieldId.activeFocus
                 }
@@ -129,7 +114,7 @@ Item {
                     objectName: "badSerialNumberText"
                     width: parent.width
                     text: "The serial number written is not the same as the one expected.\nPlease try again."
-                    color: "red"
+                    color: Constants.entryMismatchColor
                     wrapMode: Text.WordWrap
                     visible: false
                 }

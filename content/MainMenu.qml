@@ -36,7 +36,7 @@ Item {
                 height: 0.08 * menuPanel.height
                 labelButton: qsTr("Ventilation")
                 iconPath: "images/bar-chart.png"
-                textColor: "white"
+                textColor: Constants.labelColor
             }
 
             MainMenuButton {
@@ -54,7 +54,7 @@ Item {
                 height: 0.08 * menuPanel.height
                 labelButton: "Settings"
                 iconPath: "images/settings.png"
-                textColor: "white"
+                textColor: Constants.labelColor
             }
 
             MainMenuButton {
@@ -72,7 +72,7 @@ Item {
                 height: 0.08 * menuPanel.height
                 labelButton: "Informations"
                 iconPath: "images/info.png"
-                textColor: "white"
+                textColor: Constants.labelColor
             }
 
             Image {
@@ -100,7 +100,7 @@ Item {
 
             width: 2
             height: mainMenu.height
-            color: "#000000"
+            color: Constants.lineColor
         }
     }
 }

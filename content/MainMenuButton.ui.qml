@@ -6,11 +6,13 @@ import Brindock
 Button {
     id: control
 
+    function functionOnClicked() {}
+
     property string labelButton: ""
     property string iconPath: ""
-    property string buttonColor: Constants.secondary
-    property string textColor: "white"
-    property string disabledTextColor: textColor
+    property color buttonColor: Constants.secondary
+    property color textColor: Constants.labelColor
+    property color disabledTextColor: textColor
     // Resolved against this file's folder; a type built on this one resolves against its own.
     property url iconSource: Qt.resolvedUrl(iconPath)
 
@@ -23,6 +25,9 @@ Button {
 
     onClicked: control.functionOnClicked()
 
+    // The background and the label are named parts of the button: Qt creates them at once rather
+    // than when first needed.
+    // qmllint disable deferred-property-id
     background: Rectangle {
         id: buttonBackground
         objectName: "buttonBackground"
@@ -82,4 +87,5 @@ Button {
             fillMode: Image.PreserveAspectFit
         }
     }
+    // qmllint enable deferred-property-id
 }

@@ -13,9 +13,9 @@ Window {
     Rectangle {
         id: splashRect
         anchors.fill: parent
-        color: "white"
+        color: Constants.surfaceColor
         border.width: 1
-        border.color: "black"
+        border.color: Constants.lineColor
 
         Image {
             id: splashImage

@@ -1,12 +1,15 @@
 #include "serialportcommunication.h"
 
+#include "logtag.h"
+
 #include <QDebug>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
 namespace {
+const QString tag = logTag("SerialPortCommunication");
 const QString adapterManufacturer = QStringLiteral("FTDI");
-}
+} // namespace
 
 SerialPortCommunication::SerialPortCommunication(QObject *parent) : QObject(parent) {}
 
@@ -37,12 +40,12 @@ QList<SerialPortDescription> SerialPortCommunication::availablePorts() const
 QString SerialPortCommunication::findAdapter() const
 {
     const QList<SerialPortDescription> ports = availablePorts();
-    qDebug().noquote() << "SerialPortCommunication - Available ports:" << ports.size();
+    qDebug().noquote() << tag + QStringLiteral("Available ports:") << ports.size();
     for (const SerialPortDescription &port : ports) {
-        qDebug().noquote() << "SerialPortCommunication - Port: " + port.portName + " - " + port.description +
+        qDebug().noquote() << tag + QStringLiteral("Port: ") + port.portName + " - " + port.description +
                                   " - " + port.manufacturer;
         if (port.manufacturer == adapterManufacturer) {
-            qDebug().noquote() << "SerialPortCommunication - FOUND FTDI";
+            qDebug().noquote() << tag + QStringLiteral("FOUND FTDI");
             return port.portName;
         }
     }
@@ -52,11 +55,10 @@ QString SerialPortCommunication::findAdapter() const
 bool SerialPortCommunication::openSerialPort(const QString &name, int baudRate)
 {
     const QString portName = name.isEmpty() ? findAdapter() : name;
-    qDebug().noquote() << "SerialPortCommunication - Open port: " + portName + " at " +
-                              QString::number(baudRate);
+    qDebug().noquote() << tag + QStringLiteral("Open port: ") + portName + " at " + QString::number(baudRate);
 
     if (serialPort && serialPort->isOpen()) {
-        qDebug().noquote() << "SerialPortCommunication - Port " + portName + " already open";
+        qDebug().noquote() << tag + QStringLiteral("Port ") + portName + " already open";
         return true;
     }
 
@@ -64,7 +66,7 @@ bool SerialPortCommunication::openSerialPort(const QString &name, int baudRate)
     serialPort->setPortName(portName);
     serialPort->setBaudRate(baudRate, QSerialPort::AllDirections);
     if (!serialPort->open(QIODevice::ReadWrite)) {
-        qDebug().noquote() << "SerialPortCommunication - Port " + portName + " not opened";
+        qDebug().noquote() << tag + QStringLiteral("Port ") + portName + " not opened";
         delete serialPort;
         serialPort = nullptr;
         return false;
@@ -72,13 +74,13 @@ bool SerialPortCommunication::openSerialPort(const QString &name, int baudRate)
     connect(serialPort, &QSerialPort::readyRead, this, &SerialPortCommunication::readData);
     connect(serialPort, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError error) { handlePortError(error); });
-    qDebug().noquote() << "SerialPortCommunication - Port " + portName + " opened";
+    qDebug().noquote() << tag + QStringLiteral("Port ") + portName + " opened";
     return true;
 }
 
 void SerialPortCommunication::closeSerialPort()
 {
-    qDebug().noquote() << "SerialPortCommunication - Close port";
+    qDebug().noquote() << tag + QStringLiteral("Close port");
     releaseOpenPort();
 }
 
@@ -100,7 +102,7 @@ void SerialPortCommunication::handlePortError(int error)
         return;
     if (!serialPort || !serialPort->isOpen())
         return;
-    qDebug().noquote() << "SerialPortCommunication - Port error: " + serialPort->errorString();
+    qDebug().noquote() << tag + QStringLiteral("Port error: ") + serialPort->errorString();
     serialPort->close();
     serialPort->deleteLater();
     serialPort = nullptr;
@@ -111,6 +113,6 @@ void SerialPortCommunication::readData()
     if (!serialPort || !serialPort->isOpen())
         return;
     const QByteArray data = serialPort->readAll();
-    qDebug().noquote() << "SerialPortCommunication - readData: " + QString::fromLatin1(data.toHex());
+    qDebug().noquote() << tag + QStringLiteral("readData: ") + QString::fromLatin1(data.toHex());
     emit dataReceived(data);
 }

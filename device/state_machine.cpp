@@ -1,17 +1,19 @@
 #include "state_machine.h"
 
+#include "logtag.h"
+
 #include <QDebug>
 #include <QMutexLocker>
 
 namespace {
-const char *const logTag = "StateMachine            - ";
+const QString tag = logTag("StateMachine");
 }
 
 StateMachine::StateMachine(QObject *parent) : QObject(parent), state(Discovering) {}
 
 bool StateMachine::request(const char *logLine, State target)
 {
-    qDebug().noquote() << QString::fromLatin1(logTag) + QString::fromLatin1(logLine);
+    qDebug().noquote() << tag + QString::fromLatin1(logLine);
     return transitionToState(target);
 }
 
@@ -129,9 +131,8 @@ bool StateMachine::transitionToState(State target)
 {
     QMutexLocker locker(&mutex);
     const bool allowed = isAllowed(state, target);
-    QString line = QString::fromLatin1(logTag) + QStringLiteral("Transition from ") +
-                   QString::fromLatin1(stateToString(state)) + QStringLiteral(" to ") +
-                   QString::fromLatin1(stateToString(target));
+    QString line = tag + QStringLiteral("Transition from ") + QString::fromLatin1(stateToString(state)) +
+                   QStringLiteral(" to ") + QString::fromLatin1(stateToString(target));
     if (!allowed)
         line += QStringLiteral(" not allowed");
     qDebug().noquote() << line;

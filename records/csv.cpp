@@ -1,12 +1,16 @@
 #include "csv.h"
 
 #include "localfilename.h"
+#include "logtag.h"
 
 #include <QDebug>
 #include <QStringList>
 #include <QUrl>
 
 namespace {
+
+// The file-name lines pad their tag one column less.
+const QString fileNameTag = logTag("computeCsvFilename", 23);
 
 const char adultColumns[] = "Firstname;Lastname;Age;Date;Time;Patient Type;Patient Size;Mode;Training;"
                             "FrequencyMode;Leakage alarm;Velmora";
@@ -188,12 +192,12 @@ QString cycleLine(int number, qint32 elapsed, const Cycle &c)
 QString computeCsvFilename(QString folderUrl, Ventilation ventilation)
 {
     const QString localFolder = QUrl(folderUrl, QUrl::TolerantMode).toLocalFile();
-    qDebug().noquote() << "computeCsvFilename     - path : " << quoted(localFolder);
+    qDebug().noquote() << fileNameTag + QStringLiteral("path : ") << quoted(localFolder);
     const QString fileName = fileNamePart(ventilation.deviceName) + u'_' +
                              ventilation.date.toString(QStringLiteral("yyMMdd")) + u'_' +
                              ventilation.time.toString(QStringLiteral("hhmmss")) + QStringLiteral(".csv");
     const QString result = computelocalFilename(folderUrl, fileName);
-    qDebug().noquote() << "computeCsvFilename     - filename : " << quoted(result);
+    qDebug().noquote() << fileNameTag + QStringLiteral("filename : ") << quoted(result);
     return result;
 }
 

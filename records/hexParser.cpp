@@ -1,5 +1,7 @@
 #include "hexParser.h"
 
+#include "logtag.h"
+
 #include <QDebug>
 #include <QVarLengthArray>
 #include <QtAlgorithms>
@@ -12,6 +14,10 @@
 // without building that text.
 
 namespace {
+
+const QString splitTag = logTag("hexSplitEeprom");
+// The cycle-repair line pads its tag one column less.
+const QString parserTag = logTag("hexVentilationParser", 23);
 
 const uchar recordMarker[] = {0xF1, 0xEF, 0xCC, 0xAA};
 const uchar cycleMarker[] = {0xC0, 0xAC};
@@ -267,9 +273,8 @@ void forEachCyclePiece(const HexDigits &digits, const Matches &matches, OnPiece 
     for (qsizetype i = 0; i < count; ++i) {
         DigitRange piece = pieceAt(i);
         if (piece.size() < shortestCyclePiece && i + 1 < count) {
-            const QString line =
-                QStringLiteral("hexVentilationParser   - c0ac issue detected. I'm on it. \"%1\"")
-                    .arg(QString::fromLatin1(digits.text(piece)));
+            const QString line = parserTag + QStringLiteral("c0ac issue detected. I'm on it. \"%1\"")
+                                                 .arg(QString::fromLatin1(digits.text(piece)));
             if (heldLines)
                 heldLines->append(line);
             else
@@ -287,7 +292,7 @@ QList<QByteArray> hexSplitEeprom(QByteArray const &eeprom)
     const HexDigits digits(eeprom);
     const QList<DigitRange> pieces =
         piecesAfterMarkers(digits.find(recordMarker), recordMarkerDigits, digits.count());
-    qDebug().noquote() << "hexSplitEeprom          - Number of ventilations:" << pieces.size();
+    qDebug().noquote() << splitTag + QStringLiteral("Number of ventilations:") << pieces.size();
 
     QList<QByteArray> bodies;
     for (const DigitRange &piece : pieces) {
@@ -297,7 +302,7 @@ QList<QByteArray> hexSplitEeprom(QByteArray const &eeprom)
         const Matches cycleMarkers = bodyDigits.find(cycleMarker);
         forEachCyclePiece(bodyDigits, cycleMarkers, [](DigitRange) {});
         if (cycleMarkers.isEmpty()) {
-            qDebug().noquote() << "hexSplitEeprom          - ventilation does not contain cycles";
+            qDebug().noquote() << splitTag + QStringLiteral("ventilation does not contain cycles");
             continue;
         }
         bodies.append(std::move(body));

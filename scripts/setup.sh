@@ -13,7 +13,7 @@ program_packages=(
   qt6-serialport-dev libqt6sql6-sqlite libqt6serialport6
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-dialogs
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-templates
-  qml6-module-qtqml-workerscript qml6-module-qtqml
+  qml6-module-qtqml-workerscript qml6-module-qtqml qml6-module-qtqml-models
   qml6-module-qt-labs-folderlistmodel
   qt6-qpa-plugins libgl-dev
 )

@@ -11,6 +11,6 @@ MainMenuButton {
     width: parent ? 0.4 * parent.width : 0
     height: 80
     buttonColor: Constants.secondary
-    disabledTextColor: "gray"
+    disabledTextColor: Constants.disabledLabelColor
     iconSource: Qt.resolvedUrl(iconPath)
 }

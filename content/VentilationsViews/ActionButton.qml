@@ -7,7 +7,9 @@ Button {
     id: actionButton
 
     property string actionLabel: ""
-    property string buttonColor: "#bacdcb"
+    property color buttonColor: Constants.actionColor
+
+    function onActionClicked() {}
 
     width: 100
     height: 40
@@ -17,12 +19,12 @@ Button {
     rightInset: 0
     opacity: enabled ? 1 : 0.3
 
-    onClicked: onActionClicked()
+    onClicked: actionButton.onActionClicked()
 
     contentItem: Text {
         text: qsTr(actionButton.actionLabel)
         textFormat: Text.PlainText
-        color: "white"
+        color: Constants.labelColor
         font: Constants.fontMenu
         fontSizeMode: Text.Fit
         horizontalAlignment: Text.AlignHCenter
@@ -33,6 +35,6 @@ Button {
         radius: 5
         color: actionButton.down ? Constants.secondary_clicked : actionButton.buttonColor
         border.width: 1
-        border.color: actionButton.down ? Constants.secondary_clicked : "white"
+        border.color: actionButton.down ? Constants.secondary_clicked : Constants.labelColor
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Brindock
 import QtQuick.Controls.Material
 
 // The star of a list row: a click toggles the favourite flag in both list models and in the
@@ -53,10 +54,10 @@ RoundButton {
     background: Rectangle {
         implicitWidth: favoriteButton.Material.buttonHeight
         implicitHeight: favoriteButton.Material.buttonHeight
-        color: "white"
+        color: Constants.surfaceColor
         radius: 100
         border.width: 1
-        border.color: "black"
+        border.color: Constants.lineColor
         opacity: favoriteButton.enabled ? 1 : 0.3
     }
 

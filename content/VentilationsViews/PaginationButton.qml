@@ -10,6 +10,8 @@ Button {
     property bool selected: false
     property int value: 1
 
+    function clickAction(value) {}
+
     flat: true
     width: 50
     height: 50
@@ -18,20 +20,20 @@ Button {
     leftInset: 0
     rightInset: 0
 
-    onClicked: clickAction(value)
+    onClicked: paginationButton.clickAction(paginationButton.value)
 
     contentItem: Text {
         text: paginationButton.label
         textFormat: Text.PlainText
         font: Constants.font
-        color: "black"
+        color: Constants.textColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
 
     background: Rectangle {
         color: paginationButton.down ? Constants.secondary_clicked : Constants.backgroundColor
-        border.color: paginationButton.selected ? "black" : "gray"
+        border.color: paginationButton.selected ? Constants.lineColor : Constants.unchosenPageBorderColor
         border.width: paginationButton.selected ? 2 : 1
     }
 }

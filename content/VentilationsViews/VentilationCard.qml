@@ -25,9 +25,9 @@ Item {
     Rectangle {
         objectName: "tile"
         anchors.fill: parent
-        color: ventilationCard.tileParity !== 0 ? "#30696969" : Constants.backgroundColor
+        color: ventilationCard.tileParity !== 0 ? Constants.oddRowColor : Constants.backgroundColor
         border.width: 1
-        border.color: "#69696969"
+        border.color: Constants.gridColor
         antialiasing: true
     }
 

@@ -29,7 +29,7 @@ Item {
         verticalAlignment: Text.AlignVCenter
         // The titles are the program's own and are shown whole.
         elide: ventilationCardItem.isHeader ? Text.ElideNone : Text.ElideRight
-        color: ventilationCardItem.isHeader ? "white" : "black"
+        color: ventilationCardItem.isHeader ? Constants.labelColor : Constants.textColor
         font: ventilationCardItem.isHeader ? Constants.fontMenu : Constants.font
     }
 }

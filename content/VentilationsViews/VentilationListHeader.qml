@@ -28,7 +28,7 @@ Item {
         anchors.fill: parent
         color: Constants.secondary
         border.width: 1
-        border.color: "#69696969"
+        border.color: Constants.gridColor
         antialiasing: true
     }
 
@@ -61,6 +61,8 @@ Item {
             model: ["Device name", "Date", "Resuscitation", "Mean Vt (mL)", "Mean freq\n(/min)", "Mode",
                 "Favorite"]
             VentilationCardItem {
+                required property string modelData
+
                 textContent: modelData
                 isHeader: true
             }

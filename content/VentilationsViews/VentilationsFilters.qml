@@ -27,7 +27,7 @@ Item {
 
         // Another list makes "All" the chosen entry; an identical one changes nothing.
         function replaceEntries(entries) {
-            const newModel = ["All"].concat(entries)
+            const newModel = ["All", ...entries]
             const oldModel = model ? model : []
             if (newModel.length === oldModel.length && newModel.every((entry, i) => entry === oldModel[i]))
                 return
@@ -54,12 +54,15 @@ Item {
 
         delegate: Component {
             ItemDelegate {
+                id: entryDelegate
+
                 required property var modelData
                 required property int index
+
                 width: filterComboBox.width
                 highlighted: filterComboBox.highlightedIndex === index
                 contentItem: Text {
-                    text: modelData
+                    text: entryDelegate.modelData
                     textFormat: Text.PlainText
                     font: filterComboBox.font
                     elide: Text.ElideRight

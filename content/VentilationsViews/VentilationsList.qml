@@ -79,7 +79,10 @@ Item {
         pendingRows = []
         collectingRows = true
         rowsMaybeSelected = false
+        // Qt 6.4's type description makes Qt.callLater a property the QML tools cannot call.
+        // qmllint disable type
         Qt.callLater(stopCollectingRows)
+        // qmllint enable type
         // No row is left to be selected.
         listHeader.uncheckSelectAll()
     }
@@ -305,6 +308,9 @@ Item {
             id: shownList
         }
         delegate: VentilationCard {
+            required property var model
+            required property int index
+
             width: listView.width
             height: ventilationList.rowHeight
             tileParity: index % 2

@@ -159,7 +159,7 @@ Item {
             id: buttonDelete
             objectName: "buttonDelete"
             actionLabel: "Delete"
-            buttonColor: "#CA151A"
+            buttonColor: Constants.deleteColor
             function onActionClicked() {
                 console.log("Clicked delete")
                 appWindow.sendVentilationNumberToRemove()
@@ -169,7 +169,7 @@ Item {
             id: buttonExport
             objectName: "buttonExport"
             actionLabel: "Export"
-            buttonColor: "#253081"
+            buttonColor: Constants.exportColor
             function onActionClicked() {
                 console.log("Clicked export")
                 appWindow.sendAskToExportVentilation()

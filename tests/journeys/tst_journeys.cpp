@@ -445,7 +445,7 @@ void TestJourneys::downloadWithTheDownloadButton()
     QTRY_VERIFY(!openPopup(window, "No ventilation extracted"));
 
     // Two quick clicks on new records.
-    device->setMemory(makeDemoMemory(2));
+    device->setMemory(makeDemoMemory(2, 3));
     QSignalSpy extractions(device.get(), &SimulatedVelmora::extractionFinished);
     click(button(window->contentItem(), "Download"));
     click(button(window->contentItem(), "Download"));

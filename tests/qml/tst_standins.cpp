@@ -55,6 +55,7 @@ void recordSignals(Controller *controller, const QObject *context, QStringList &
     QObject::connect(controller, &Controller::updateDevicesList, context, note("devices"));
     QObject::connect(controller, &Controller::erasingVentilations, context, note("erasing"));
     QObject::connect(controller, &Controller::noVentilationToExtract, context, note("nothing"));
+    QObject::connect(controller, &Controller::storingFailed, context, note("notStored"));
     QObject::connect(controller, &Controller::olderVersion, context, note("older"));
     QObject::connect(controller, &Controller::badFirmwareFolder, context, note("badFolder"));
 }
@@ -201,6 +202,7 @@ void TestStandIns::coversTheQmlInterface_data()
                "updateReinitFilters()",
                "erasingVentilations(int)",
                "noVentilationToExtract()",
+               "storingFailed()",
                "olderVersion(QString,QString)",
                "badFirmwareFolder()",
                "init()",

@@ -135,6 +135,9 @@ Item {
                 { tag: "talvikCommunicationFailed", emit: function () { talvik.talvikCommunicationFailed() },
                   dialog: "messageDialogLastOperationFailed", title: "Last operation failed",
                   text: "Last operation failed, please retry", log: [] },
+                { tag: "storingFailed", emit: function () { dokManager.storingFailed() },
+                  dialog: "messageDialogLastOperationFailed", title: "Last operation failed",
+                  text: "Last operation failed, please retry", log: ["onStoringFailed"] },
                 { tag: "olderVersion", emit: function () { dokManager.olderVersion("1.3.0", "file:///tmp/firmware") },
                   dialog: "messageDialogAskUserDowngrade", title: "Older version",
                   text: "Are you sure you want to downgrade to 1.3.0 ?", log: [] },
@@ -222,6 +225,53 @@ Item {
                     return popups[i]
             }
             return null
+        }
+
+        // What the toolkit's message popups show at the moment, as "title: texts".
+        function shownMessages() {
+            const popups = app.contentItem.Overlay.overlay.children
+            let shown = []
+            for (let i = 0; i < popups.length; ++i) {
+                const popup = popups[i]
+                if (popup.visible && popup.header && popup.header.text !== undefined && popup.contentItem)
+                    shown.push(popup.header.text + ": " + textsIn(popup.contentItem).join(" | "))
+            }
+            return shown
+        }
+
+        // A result arriving while the previous one is still open: the screen shows the new one.
+        function test_latestResultReplacesAnOpenOne_data() {
+            const unplug = ".<br><b>You can now unplug the device.</b>"
+            const nothing = "No ventilation extracted: No ventilation is available on the device" + unplug
+            return [
+                { tag: "a count after a count", first: 37, then: 5,
+                  shown: "Ventilations extracted successfully: Number of ventilations extracted : 5" + unplug },
+                { tag: "nothing after a count", first: 37, then: 0, shown: nothing },
+                { tag: "a count after nothing", first: 0, then: 12,
+                  shown: "Ventilations extracted successfully: Number of ventilations extracted : 12" + unplug },
+            ]
+        }
+
+        function test_latestResultReplacesAnOpenOne(data) {
+            const progress = dialog("erasingVentilationsDialog")
+            const download = function (count) {
+                if (count === 0) {
+                    dokManager.noVentilationToExtract()
+                    return
+                }
+                dokManager.erasingVentilations(count)
+                tryVerify(function () { return progress.opened })
+                talvik.ventilationsExtractedEnd()
+            }
+            download(data.first)
+            tryVerify(function () { return shownMessages().length === 1 && dialog("messageDialog").visible })
+            download(data.then)
+            tryVerify(function () { return JSON.stringify(shownMessages()) === JSON.stringify([data.shown]) }, 5000,
+                      "shown: " + data.shown)
+            compare(shownMessages(), [data.shown])
+            compare(openDialogs(), ["messageDialog"])
+            answer("messageDialog", "OK")
+            tryVerify(function () { return shownMessages().length === 0 }, 5000, "the result closes")
         }
 
         // Every title is drawn whole, the longest one included, and the dialog stays centred.

@@ -1,0 +1,27 @@
+# cmake -DIMPORTS_FILE=<Qt6_QmlPlugins_Imports_<target>.cmake> -DEXPECTED=<module;...> -P checkqmlimports.cmake
+# Fails unless the QML import scan's list names every expected module.
+cmake_minimum_required(VERSION 3.22)
+if(NOT EXISTS "${IMPORTS_FILE}")
+    message(FATAL_ERROR "No QML import list at ${IMPORTS_FILE}")
+endif()
+include("${IMPORTS_FILE}")
+
+set(found)
+if(qml_import_scanner_imports_count GREATER 0)
+    math(EXPR last "${qml_import_scanner_imports_count} - 1")
+    foreach(index RANGE ${last})
+        cmake_parse_arguments(entry "" "CLASSNAME;NAME;PATH;PLUGIN;RELATIVEPATH;TYPE;VERSION;LINKTARGET;PREFER" "COMPONENTS;SCRIPTS" ${qml_import_scanner_import_${index}})
+        list(APPEND found "${entry_NAME}")
+    endforeach()
+endif()
+
+set(missing)
+foreach(module IN LISTS EXPECTED)
+    if(NOT module IN_LIST found)
+        list(APPEND missing ${module})
+    endif()
+endforeach()
+if(missing)
+    message(FATAL_ERROR "The QML import list (${qml_import_scanner_imports_count} entries: ${found}) lacks ${missing}")
+endif()
+message(STATUS "${qml_import_scanner_imports_count} QML imports, the expected ones among them")
