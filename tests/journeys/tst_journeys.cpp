@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using namespace WindowDriver;
 
 namespace {
@@ -140,16 +142,27 @@ bool waitForChosenFolder(QQuickWindow *window, const QString &title, const QStri
         10000);
 }
 
-// The last export folder as an earlier run leaves it in the database.
-void storeExportFolder(const QString &databasePath, const QString &folder)
+// A change to the database file as an earlier run of the program leaves it; false when the
+// change fails.
+bool changeDatabase(const QString &databasePath, const std::function<bool(Database &)> &change)
 {
+    bool changed = false;
     {
         Database database;
         database.init(databasePath);
-        QVERIFY(database.setExportPath(QUrl::fromLocalFile(folder).toString()));
+        changed = change(database);
         database.close();
     }
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    return changed;
+}
+
+// The last export folder as an earlier run leaves it in the database.
+void storeExportFolder(const QString &databasePath, const QString &folder)
+{
+    QVERIFY(changeDatabase(databasePath, [&](Database &database) {
+        return database.setExportPath(QUrl::fromLocalFile(folder).toString());
+    }));
 }
 
 QStringList csvFiles(const QString &folder)
@@ -160,31 +173,20 @@ QStringList csvFiles(const QString &folder)
 // The auto-extract setting as an earlier run leaves it in the database.
 void storeAutoExtract(const QString &databasePath)
 {
-    {
-        Database database;
-        database.init(databasePath);
-        QVERIFY(database.setAutoExtract(true));
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    QVERIFY(changeDatabase(databasePath, [](Database &database) { return database.setAutoExtract(true); }));
 }
 
 // A database file that takes `accepted` ventilation records and refuses every one after them,
 // as a full disk would.
 void refuseRecordsAfter(const QString &databasePath, int accepted)
 {
-    {
-        Database database;
-        database.init(databasePath);
+    QVERIFY(changeDatabase(databasePath, [accepted](Database &) {
         QSqlQuery trigger;
-        QVERIFY(
-            trigger.exec(QString("CREATE TRIGGER refuse BEFORE INSERT ON ventilations WHEN (SELECT "
-                                 "count(*) FROM ventilations) >= %1 BEGIN SELECT RAISE(ABORT, 'disk full'); "
-                                 "END")
-                             .arg(accepted)));
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        return trigger.exec(
+            QString("CREATE TRIGGER refuse BEFORE INSERT ON ventilations WHEN (SELECT "
+                    "count(*) FROM ventilations) >= %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                .arg(accepted));
+    }));
 }
 
 // What the open popups show, each as the texts a person reads in it.
