@@ -19,6 +19,7 @@ namespace {
 
 const QString tag = logTag("Brindock");
 const QString applicationVersion = QStringLiteral("1.4.0");
+const QString unknownDeviceName = QStringLiteral("unkown");
 constexpr int pingIntervalMs = 1000;
 
 void log(const QString &message)
@@ -44,7 +45,7 @@ void appendOnce(QStringList &list, QSet<QString> &seen, const QString &value)
 } // namespace
 
 TasksManager::TasksManager(QObject *parent, Talvik *talvik, Database *database, QString databasePath)
-    : QObject(parent), talvik(talvik), database(database), deviceName(QStringLiteral("unkown")),
+    : QObject(parent), talvik(talvik), database(database), deviceName(unknownDeviceName),
       databasePath(std::move(databasePath)), pingTimer(new QTimer(this))
 {
 }
@@ -55,6 +56,9 @@ void TasksManager::init()
     connect(talvik, &Talvik::deviceDiscovered, this, &TasksManager::handleDeviceDiscovered);
     connect(talvik, &Talvik::ventilationsExtracted, this, &TasksManager::handleVentilationsExtracted);
     connect(talvik, &Talvik::receivedDeviceSerialNumber, this, &TasksManager::handleDeviceNameReceived);
+    // The device that answers next may be another one: until it reports its serial number,
+    // what it holds is stored under no device's name.
+    connect(talvik, &Talvik::connectionLost, this, [this] { deviceName = unknownDeviceName; });
     log(QStringLiteral("Database path: ") + quoted(databasePath));
     database->init(databasePath);
     talvik->init(QString());
@@ -88,10 +92,15 @@ void TasksManager::handleDeviceNameReceived(QString name)
 void TasksManager::handleVentilationsExtracted(const QByteArray *ventilationsBuffer)
 {
     log(QStringLiteral("Ventilations extracted"));
-    const int stored = ventilationsBuffer ? createVentilations(*ventilationsBuffer, database, deviceName) : 0;
-    if (stored > 0) {
+    const int records =
+        ventilationsBuffer ? createVentilations(*ventilationsBuffer, database, deviceName) : 0;
+    if (records > 0) {
         talvik->eraseVentilationsOnDevice();
-        emit erasingVentilations(stored);
+        emit erasingVentilations(records);
+    } else if (records == notStored) {
+        log(QStringLiteral("Ventilations not stored"));
+        talvik->exctractionVentilationDidRespond();
+        emit storingFailed();
     } else {
         log(QStringLiteral("No ventilation extracted"));
         talvik->exctractionVentilationDidRespond();

@@ -35,6 +35,9 @@ signals:
     void olderVersion(QString version, QString path);
     void erasingVentilations(int numberOfVentilations);
     void noVentilationToExtract();
+    // The downloaded dump could not be stored: nothing of it was kept and the device is not
+    // erased.
+    void storingFailed();
 
 public slots:
     void init();

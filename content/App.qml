@@ -93,6 +93,13 @@ Window {
             window.showDownloadResult(0)
         }
 
+        // The download could not be stored; it stays on the device.
+        function onStoringFailed() {
+            console.log("onStoringFailed")
+            messageDialogLastOperationFailed.downloadFailed = false
+            messageDialogLastOperationFailed.open()
+        }
+
         function onOlderVersion(version, path) {
             messageDialogAskUserDowngrade.newVersion = version
             messageDialogAskUserDowngrade.selectedFolder = path

@@ -291,8 +291,8 @@ void SerialPortCommand::emitVerdict(const CommandTable::Command &row, unsigned c
         emit commandReceivedStr(row.id, QLatin1String(verdict.text));
         return;
     }
-    if (answer.otherwise)
-        emit commandReceivedStr(row.id, QLatin1String(answer.otherwise));
+    if (answer.otherwise.text)
+        emit commandReceivedStr(row.id, QLatin1String(answer.otherwise.text));
     else
         log(wordTag + QStringLiteral("Unknown answer 0x") + hexByte(value));
 }

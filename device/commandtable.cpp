@@ -1,7 +1,11 @@
 #include "commandtable.h"
 
 #include "devicecommand.h"
+#include "talvik.h"
 #include "wireprotocol.h"
+
+#include <QLatin1String>
+#include <QString>
 
 #include <algorithm>
 #include <iterator>
@@ -10,98 +14,320 @@ namespace CommandTable {
 
 namespace {
 
+// Writes a row one named field at a time; what a row does not name keeps its default.
+class Row
+{
+public:
+    constexpr explicit Row(int id) { command.id = id; }
+    constexpr operator Command() const { return command; }
+
+    // The request.
+    constexpr Row &sentAs(unsigned char wireCode)
+    {
+        command.sending.wireCode = wireCode;
+        return *this;
+    }
+    constexpr Row &logsWhenQueued(const char *word)
+    {
+        command.sending.logWord = word;
+        return *this;
+    }
+    constexpr Row &asksState(StateRequest request)
+    {
+        command.sending.stateRequest = request;
+        return *this;
+    }
+    constexpr Row &carries(Parameter parameter)
+    {
+        command.sending.parameter = parameter;
+        return *this;
+    }
+    constexpr Row &emptiesDump()
+    {
+        command.sending.emptiesDump = true;
+        return *this;
+    }
+    constexpr Row &onLeaving(Leaving leaving)
+    {
+        command.sending.leaving = leaving;
+        return *this;
+    }
+    constexpr Row &resendAfterLoss(Resend resend)
+    {
+        command.sending.afterLoss = resend;
+        return *this;
+    }
+    constexpr Row &resendAfterDamage(Resend resend)
+    {
+        command.sending.afterDamage = resend;
+        return *this;
+    }
+    constexpr Row &partOf(Dialogue dialogue)
+    {
+        command.sending.dialogue = dialogue;
+        return *this;
+    }
+
+    // The device's answer, as the codec reads it.
+    constexpr Row &answeredWith(unsigned char wireCode, const char *word)
+    {
+        command.answer.wireCode = wireCode;
+        command.answer.word = word;
+        return *this;
+    }
+    constexpr Row &readAs(Reading reading)
+    {
+        command.answer.reading = reading;
+        return *this;
+    }
+    constexpr Row &verdictIn(VerdictByte byte)
+    {
+        command.answer.reading = Reading::Verdict;
+        command.answer.verdictByte = byte;
+        return *this;
+    }
+    constexpr Row &verdict(unsigned char value, const char *text)
+    {
+        Verdict &added = command.answer.verdicts[verdictCount++];
+        added.value = value;
+        added.text = text;
+        return *this;
+    }
+    // The verdict just named moves the dialogue on.
+    constexpr Row &goesOn()
+    {
+        command.answer.verdicts[verdictCount - 1].goesOn = true;
+        return *this;
+    }
+    // The verdict just named is logged with this line.
+    constexpr Row &logs(const char *line)
+    {
+        command.answer.verdicts[verdictCount - 1].logLine = line;
+        return *this;
+    }
+    constexpr Row &otherwise(const char *text)
+    {
+        command.answer.otherwise.text = text;
+        return *this;
+    }
+
+    // The driver's part.
+    constexpr Row &stopsTimer(When when)
+    {
+        command.answer.stop = when;
+        return *this;
+    }
+    constexpr Row &resetsRetries(When when)
+    {
+        command.answer.reset = when;
+        return *this;
+    }
+    constexpr Row &acceptedWhile(Awaited awaited)
+    {
+        command.answer.acceptedWhile = awaited;
+        return *this;
+    }
+    constexpr Row &then(Step step)
+    {
+        command.answer.step = step;
+        return *this;
+    }
+    constexpr Row &then(StepOnAnswer step)
+    {
+        command.answer.stepOnAnswer = step;
+        return *this;
+    }
+
+private:
+    Command command;
+    int verdictCount = 0;
+};
+
 namespace Code = WireProtocol::Code;
 using SM = StateMachine;
 
-constexpr Verdict end{0, nullptr, nullptr};
+} // namespace
 
-const Command commands[] = {
+struct Rows
+{
     // clang-format off
-    // id
-    //   sent: wire code, "->SEND" word, state request, parameter, empties the dump, leaving, resend after a loss, after damage, dialogue
-    //   answer: wire code, word, reading, verdict byte, verdicts, any other byte, goes on, stop, reset, then
-    {COMMAND_VERSION,
-        {Code::version, nullptr, &SM::getVersionRequest, Parameter::Empty, false, Leaving::Send, Resend::Same, Resend::Same, Dialogue::Single},
-        {Code::version, "VERSION", Reading::Version, VerdictByte::None, {end, end}, nullptr, nullptr, When::Always, When::Never, Then::VersionAnswered}},
-    // The first failure of a PING is final.
-    {COMMAND_PING,
-        {Code::ping, nullptr, &SM::getPingRequest, Parameter::Empty, false, Leaving::Send, Resend::None, Resend::None, Dialogue::Single},
-        {Code::ping, "PING", Reading::Plain, VerdictByte::None, {end, end}, nullptr, nullptr, When::Always, When::Always, Then::PingAnswered}},
-    {COMMAND_SERIAL_NUMBER,
-        {Code::serialNumber, nullptr, &SM::getSerialNumberRequest, Parameter::Empty, false, Leaving::Send, Resend::Same, Resend::Same, Dialogue::Single},
-        {Code::serialNumber, "SERIAL_NUMBER", Reading::SerialNumber, VerdictByte::None, {end, end}, nullptr, nullptr, When::Always, When::Never, Then::SerialNumberAnswered}},
-    {COMMAND_BOOT_VERSION,
-        {Code::bootVersion, nullptr, &SM::getBootVersionRequest, Parameter::Empty, false, Leaving::Send, Resend::Same, Resend::Same, Dialogue::Single},
-        {Code::bootVersion, "BOOT_VERSION", Reading::BootVersion, VerdictByte::None, {end, end}, nullptr, nullptr, When::Always, When::Never, Then::BootVersionAnswered}},
-    // Sent as the extraction request; answered by each data packet.
-    {COMMAND_EXTRACT_VENTILATIONS,
-        {Code::extractVentilations, nullptr, &SM::getExtractVentilationsRequest, Parameter::Empty, true, Leaving::StartDownload, Resend::Same, Resend::Same, Dialogue::Download},
-        {Code::extractPacket, "EXTRACT_VENTILATIONS", Reading::DataPacket, VerdictByte::None, {end, end}, nullptr, nullptr, When::Always, When::Always, Then::DataPacket}},
-    // The device accepted the extraction request.
-    {COMMAND_EXTRACT_VENTILATIONS_ACK,
-        {noCode, nullptr, nullptr, Parameter::Empty, false, Leaving::Send, Resend::None, Resend::None, Dialogue::Download},
-        {Code::extractVentilations, "extract ventilation ACK", Reading::Plain, VerdictByte::None, {end, end}, nullptr, nullptr, When::Always, When::Always, Then::ExtractionAccepted}},
-    // One extraction request gives at most one dump: an end that no download awaits is not taken.
-    {COMMAND_EXTRACT_VENTILATIONS_END,
-        {noCode, nullptr, nullptr, Parameter::Empty, false, Leaving::Send, Resend::None, Resend::None, Dialogue::Download},
-        {Code::extractEnd, "EXTRACT_VENTILATIONS_END", Reading::DumpEnd, VerdictByte::None, {end, end}, nullptr, nullptr, When::Accepted, When::Accepted, Then::ExtractionEnd}},
-    // "acked" first, then "erased".
-    {COMMAND_ERASE_DATA,
-        {Code::eraseData, nullptr, &SM::getEraseVentilationsRequest, Parameter::Empty, false, Leaving::Send, Resend::Same, Resend::Same, Dialogue::Download},
-        {Code::eraseData, "ERASE_DATA", Reading::Verdict, VerdictByte::FirstPayload,
-            {{WireProtocol::answerDone, "erased", "Erased done"}, {WireProtocol::answerAcked, "acked", "Erased acked"}}, nullptr,
-            "erased", When::Always, When::Always, Then::EraseAnswered}},
-    // The host's verdict on a data packet, sent past the queue; the next packet answers it. A
-    // damaged packet is rejected, a lost one or a refusal restarts the extraction.
-    {COMMAND_EXTRACT_PACKET_ACK,
-        {Code::extractPacket, nullptr, nullptr, Parameter::Empty, false, Leaving::Send, Resend::RestartExtraction, Resend::Reject, Dialogue::Download},
-        {noCode, nullptr, Reading::Plain, VerdictByte::None, {end, end}, nullptr, nullptr, When::Never, When::Never, Then::Nothing}},
-    {COMMAND_SYNC_TIME,
-        {Code::syncTime, nullptr, &SM::syncTime, Parameter::ClockBytes, false, Leaving::Send, Resend::Same, Resend::Same, Dialogue::Single},
-        {Code::syncTime, "SYNC_TIME", Reading::Plain, VerdictByte::None, {end, end}, nullptr, nullptr, When::Always, When::Always, Then::ExchangeEnd}},
-    {COMMAND_UPDATE_REQUEST,
-        {Code::updateRequest, "COMMAND_UPDATE_REQUEST", &SM::getUpdateRequest, Parameter::Empty, false, Leaving::Send, Resend::Same, Resend::Same, Dialogue::Update},
-        {Code::updateRequest, "UPDATE_REQUEST", Reading::Plain, VerdictByte::None, {end, end}, nullptr, nullptr, When::Always, When::Always, Then::UpdateRequestAnswered}},
-    {COMMAND_UPDATE_HASH,
-        {Code::updateHash, "COMMAND_UPDATE_HASH", &SM::getUpdateHashRequest, Parameter::Hash, false, Leaving::Send, Resend::Same, Resend::Same, Dialogue::Update},
-        {Code::updateHash, "UPDATE_HASH", Reading::Plain, VerdictByte::None, {end, end}, nullptr, nullptr, When::Always, When::Always, Then::UpdateHashAnswered}},
-    // Only "erased" lets the image go.
-    {COMMAND_UPDATE_SIGNATURE,
-        {Code::updateSignature, "COMMAND_UPDATE_SIGNATURE", &SM::getUpdateSignatureRequest, Parameter::Signature, false, Leaving::Send, Resend::Same, Resend::Same, Dialogue::Update},
-        {Code::updateSignature, "UPDATE_SIGNATURE", Reading::Verdict, VerdictByte::DeviceStatus,
-            {{WireProtocol::signatureErased, "erased", nullptr}, {WireProtocol::signatureAcked, "acked", nullptr}}, nullptr,
-            "erased", When::Always, When::Always, Then::SignatureAnswered}},
-    // Accepted when "validated": anything else leaves the response timer running, and the
-    // packet is sent again.
-    {COMMAND_UPDATE_FIRMWARE,
-        {Code::updateFirmware, "COMMAND_UPDATE_FIRMWARE", &SM::getUpdateFirmwareRequest, Parameter::FirmwarePacket, false, Leaving::Send, Resend::Same, Resend::Same, Dialogue::Update},
-        {Code::updateFirmware, "UPDATE_FIRMWARE", Reading::Verdict, VerdictByte::FirstPayload,
-            {{WireProtocol::answerDone, "validated", nullptr}, {WireProtocol::answerAcked, "acked", nullptr}}, nullptr,
-            "validated", When::Accepted, When::Accepted, Then::FirmwarePacketAnswered}},
-    // Accepted when "updated" and an exit answer is awaited.
-    {COMMAND_UPDATE_EXIT,
-        {Code::updateExit, "COMMAND_UPDATE_EXIT", &SM::getUpdateExitRequest, Parameter::Empty, false, Leaving::AwaitExitAnswer, Resend::Same, Resend::Same, Dialogue::Update},
-        {Code::updateExit, "UPDATE_EXIT", Reading::Verdict, VerdictByte::FirstPayload,
-            {{WireProtocol::answerDone, "updated", nullptr}, end}, "failed",
-            "updated", When::Always, When::Accepted, Then::ExitAnswered}},
-    // The answer to diagnostic mode on and off alike.
-    {COMMAND_DIAGNOSTIC_ON,
-        {Code::diagnostic, "COMMAND_DIAGNOSTIC_ON", &SM::getGetDiagnosticRequest, Parameter::ModeOn, false, Leaving::AwaitModeAnswer, Resend::Same, Resend::Same, Dialogue::Mode},
-        {Code::diagnostic, "DIAGNOSTIC", Reading::Plain, VerdictByte::None, {end, end}, nullptr, nullptr, When::Always, When::Always, Then::ModeAnswered}},
-    {COMMAND_DIAGNOSTIC_OFF,
-        {Code::diagnostic, "COMMAND_DIAGNOSTIC_OFF", &SM::getGetDiagnosticRequest, Parameter::ModeOff, false, Leaving::AwaitModeAnswer, Resend::Same, Resend::Same, Dialogue::Mode},
-        {noCode, nullptr, Reading::Plain, VerdictByte::None, {end, end}, nullptr, nullptr, When::Always, When::Always, Then::ModeAnswered}},
+    static constexpr Command all[] = {
+        Row(COMMAND_VERSION)
+            .sentAs(Code::version)
+            .asksState(&SM::getVersionRequest)
+            .answeredWith(Code::version, "VERSION")
+            .readAs(Reading::Version)
+            .resetsRetries(When::Never)
+            .then(&Talvik::handleVersionAnswer),
+        // The first failure of a PING is final.
+        Row(COMMAND_PING)
+            .sentAs(Code::ping)
+            .asksState(&SM::getPingRequest)
+            .resendAfterLoss(Resend::None)
+            .resendAfterDamage(Resend::None)
+            .answeredWith(Code::ping, "PING")
+            .then(&Talvik::handlePingAnswer),
+        Row(COMMAND_SERIAL_NUMBER)
+            .sentAs(Code::serialNumber)
+            .asksState(&SM::getSerialNumberRequest)
+            .answeredWith(Code::serialNumber, "SERIAL_NUMBER")
+            .readAs(Reading::SerialNumber)
+            .resetsRetries(When::Never)
+            .then(&Talvik::handleSerialNumberAnswer),
+        Row(COMMAND_BOOT_VERSION)
+            .sentAs(Code::bootVersion)
+            .asksState(&SM::getBootVersionRequest)
+            .answeredWith(Code::bootVersion, "BOOT_VERSION")
+            .readAs(Reading::BootVersion)
+            .resetsRetries(When::Never)
+            .then(&Talvik::endExchange),
+        // Sent as the extraction request; answered by each data packet.
+        Row(COMMAND_EXTRACT_VENTILATIONS)
+            .sentAs(Code::extractVentilations)
+            .asksState(&SM::getExtractVentilationsRequest)
+            .emptiesDump()
+            .onLeaving(Leaving::StartDownload)
+            .partOf(Dialogue::Download)
+            .answeredWith(Code::extractPacket, "EXTRACT_VENTILATIONS")
+            .readAs(Reading::DataPacket)
+            .then(&Talvik::handleDataPacket),
+        // The device accepted the extraction request.
+        Row(COMMAND_EXTRACT_VENTILATIONS_ACK)
+            .partOf(Dialogue::Download)
+            .answeredWith(Code::extractVentilations, "extract ventilation ACK")
+            .then(&Talvik::handleExtractionAccepted),
+        // One extraction request gives at most one dump: an end that no download awaits is not
+        // accepted.
+        Row(COMMAND_EXTRACT_VENTILATIONS_END)
+            .partOf(Dialogue::Download)
+            .answeredWith(Code::extractEnd, "EXTRACT_VENTILATIONS_END")
+            .readAs(Reading::DumpEnd)
+            .acceptedWhile(&Talvik::isDumpAwaited)
+            .stopsTimer(When::Accepted)
+            .resetsRetries(When::Accepted)
+            .then(&Talvik::handleExtractionEnd),
+        // "acked" first, then "erased".
+        Row(COMMAND_ERASE_DATA)
+            .sentAs(Code::eraseData)
+            .asksState(&SM::getEraseVentilationsRequest)
+            .partOf(Dialogue::Download)
+            .answeredWith(Code::eraseData, "ERASE_DATA")
+            .verdictIn(VerdictByte::FirstPayload)
+            .verdict(WireProtocol::answerDone, "erased").goesOn().logs("Erased done")
+            .verdict(WireProtocol::answerAcked, "acked").logs("Erased acked")
+            .then(&Talvik::handleEraseAnswer),
+        // The host's verdict on a data packet, sent past the queue; the next packet answers it. A
+        // damaged packet is rejected, a lost one or a refusal restarts the extraction.
+        Row(COMMAND_EXTRACT_PACKET_ACK)
+            .sentAs(Code::extractPacket)
+            .resendAfterLoss(Resend::RestartExtraction)
+            .resendAfterDamage(Resend::Reject)
+            .partOf(Dialogue::Download),
+        Row(COMMAND_SYNC_TIME)
+            .sentAs(Code::syncTime)
+            .asksState(&SM::syncTime)
+            .carries(Parameter::ClockBytes)
+            .answeredWith(Code::syncTime, "SYNC_TIME")
+            .then(&Talvik::endExchange),
+        Row(COMMAND_UPDATE_REQUEST)
+            .sentAs(Code::updateRequest)
+            .logsWhenQueued("COMMAND_UPDATE_REQUEST")
+            .asksState(&SM::getUpdateRequest)
+            .partOf(Dialogue::Update)
+            .answeredWith(Code::updateRequest, "UPDATE_REQUEST")
+            .then(&Talvik::updateHash),
+        Row(COMMAND_UPDATE_HASH)
+            .sentAs(Code::updateHash)
+            .logsWhenQueued("COMMAND_UPDATE_HASH")
+            .asksState(&SM::getUpdateHashRequest)
+            .carries(Parameter::Hash)
+            .partOf(Dialogue::Update)
+            .answeredWith(Code::updateHash, "UPDATE_HASH")
+            .then(&Talvik::updateSignature),
+        // Only "erased" lets the image go.
+        Row(COMMAND_UPDATE_SIGNATURE)
+            .sentAs(Code::updateSignature)
+            .logsWhenQueued("COMMAND_UPDATE_SIGNATURE")
+            .asksState(&SM::getUpdateSignatureRequest)
+            .carries(Parameter::Signature)
+            .partOf(Dialogue::Update)
+            .answeredWith(Code::updateSignature, "UPDATE_SIGNATURE")
+            .verdictIn(VerdictByte::DeviceStatus)
+            .verdict(WireProtocol::signatureErased, "erased").goesOn()
+            .verdict(WireProtocol::signatureAcked, "acked")
+            .then(&Talvik::handleSignatureAnswer),
+        // Accepted when "validated": anything else leaves the response timer running, and the
+        // packet is sent again.
+        Row(COMMAND_UPDATE_FIRMWARE)
+            .sentAs(Code::updateFirmware)
+            .logsWhenQueued("COMMAND_UPDATE_FIRMWARE")
+            .asksState(&SM::getUpdateFirmwareRequest)
+            .carries(Parameter::FirmwarePacket)
+            .partOf(Dialogue::Update)
+            .answeredWith(Code::updateFirmware, "UPDATE_FIRMWARE")
+            .verdictIn(VerdictByte::FirstPayload)
+            .verdict(WireProtocol::answerDone, "validated").goesOn()
+            .verdict(WireProtocol::answerAcked, "acked")
+            .stopsTimer(When::Accepted)
+            .resetsRetries(When::Accepted)
+            .then(&Talvik::handleFirmwarePacketAnswer),
+        // Accepted when "updated" and an exit answer is awaited.
+        Row(COMMAND_UPDATE_EXIT)
+            .sentAs(Code::updateExit)
+            .logsWhenQueued("COMMAND_UPDATE_EXIT")
+            .asksState(&SM::getUpdateExitRequest)
+            .onLeaving(Leaving::AwaitExitAnswer)
+            .partOf(Dialogue::Update)
+            .answeredWith(Code::updateExit, "UPDATE_EXIT")
+            .verdictIn(VerdictByte::FirstPayload)
+            .verdict(WireProtocol::answerDone, "updated").goesOn()
+            .otherwise("failed")
+            .acceptedWhile(&Talvik::isExitAnswerAwaited)
+            .resetsRetries(When::Accepted)
+            .then(&Talvik::handleExitAnswer),
+        // The answer to diagnostic mode on and off alike.
+        Row(COMMAND_DIAGNOSTIC_ON)
+            .sentAs(Code::diagnostic)
+            .logsWhenQueued("COMMAND_DIAGNOSTIC_ON")
+            .asksState(&SM::getGetDiagnosticRequest)
+            .carries(Parameter::ModeOn)
+            .onLeaving(Leaving::AwaitModeAnswer)
+            .partOf(Dialogue::Mode)
+            .answeredWith(Code::diagnostic, "DIAGNOSTIC")
+            .then(&Talvik::handleModeAnswer),
+        Row(COMMAND_DIAGNOSTIC_OFF)
+            .sentAs(Code::diagnostic)
+            .logsWhenQueued("COMMAND_DIAGNOSTIC_OFF")
+            .asksState(&SM::getGetDiagnosticRequest)
+            .carries(Parameter::ModeOff)
+            .onLeaving(Leaving::AwaitModeAnswer)
+            .partOf(Dialogue::Mode)
+            .then(&Talvik::handleModeAnswer),
+    };
     // clang-format on
 };
+
+namespace {
 
 template <typename Matches>
 const Command *findRow(Matches matches)
 {
-    const auto row = std::find_if(std::begin(commands), std::end(commands), matches);
-    return row == std::end(commands) ? nullptr : row;
+    const auto row = std::find_if(std::begin(Rows::all), std::end(Rows::all), matches);
+    return row == std::end(Rows::all) ? nullptr : row;
 }
 
 } // namespace
+
+const Verdict *Answer::verdictOf(const QString &text) const
+{
+    for (const Verdict &verdict : verdicts) {
+        if (verdict.text && text == QLatin1String(verdict.text))
+            return &verdict;
+    }
+    if (otherwise.text && text == QLatin1String(otherwise.text))
+        return &otherwise;
+    return nullptr;
+}
 
 bool Command::answerHasText() const
 {

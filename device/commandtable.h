@@ -2,6 +2,10 @@
 
 #include "state_machine.h"
 
+class QByteArray;
+class QString;
+class Talvik;
+
 // Everything the driver knows of a command, in one row per command id: the frame it sends, how
 // it waits in the queue and is sent again, how the codec reads the device's answer and how the
 // driver takes that answer.
@@ -14,8 +18,8 @@ enum class Parameter {
     Hash,           // the firmware hash
     Signature,      // the firmware signature
     FirmwarePacket, // the next packet of the firmware image
-    ModeOn,         // one byte 01
-    ModeOff,        // one byte 00
+    ModeOn,         // the diagnostic mode byte "on"
+    ModeOff,        // the diagnostic mode byte "off"
 };
 
 // What the supervisor sends again when the command in flight failed.
@@ -60,11 +64,13 @@ enum class VerdictByte {
     FirstPayload, // the payload's first byte, 00 when it is empty
 };
 
+// One answer text of a verdict answer, chosen by a byte value.
 struct Verdict
 {
-    unsigned char value;
-    const char *text;
-    const char *logLine; // written after the word; null: none
+    unsigned char value = 0;
+    const char *text = nullptr;    // null: no verdict
+    const char *logLine = nullptr; // written after the word; null: none
+    bool goesOn = false;           // this verdict moves the dialogue on
 };
 
 // When the driver tells the supervisor of an answer: stop (the response timer stops), reset
@@ -75,64 +81,60 @@ enum class When {
     Accepted, // when the driver accepts the answer: it is the one that moves the dialogue on
 };
 
-// The driver's own step on an answer.
-enum class Then {
-    Nothing,
-    PingAnswered,
-    DataPacket,
-    ExtractionAccepted,
-    ExtractionEnd,
-    ExchangeEnd, // back to Idle
-    ModeAnswered,
-    UpdateRequestAnswered,
-    UpdateHashAnswered,
-    VersionAnswered,
-    SerialNumberAnswered,
-    BootVersionAnswered,
-    EraseAnswered,
-    SignatureAnswered,
-    FirmwarePacketAnswered,
-    ExitAnswered,
+// A decoded answer as the driver's step receives it.
+struct TakenAnswer
+{
+    bool accepted;          // its verdict goes on and the driver awaits it
+    const QString &text;    // empty for an answer without text
+    const QByteArray *dump; // the dump at its end; null otherwise
 };
 
 using StateRequest = bool (StateMachine::*)();
+using Step = void (Talvik::*)();
+using StepOnAnswer = void (Talvik::*)(const TakenAnswer &);
+using Awaited = bool (Talvik::*)() const;
 
 constexpr int noCode = -1;
 
 struct Sending
 {
-    int wireCode; // noCode: never sent
+    int wireCode = noCode; // noCode: never sent
     // The request's name in its "->SEND" log line; null: the request writes none.
-    const char *logWord;
+    const char *logWord = nullptr;
     // The state the request asks for before it leaves the queue; null: never queued.
-    StateRequest stateRequest;
-    Parameter parameter;
-    bool emptiesDump; // building the frame empties the dump
-    Leaving leaving;
-    Resend afterLoss;   // after no answer or a refusal
-    Resend afterDamage; // after a bad CRC or a corrupted buffer
-    Dialogue dialogue;
+    StateRequest stateRequest = nullptr;
+    Parameter parameter = Parameter::Empty;
+    bool emptiesDump = false; // building the frame empties the dump
+    Leaving leaving = Leaving::Send;
+    Resend afterLoss = Resend::Same;   // after no answer or a refusal
+    Resend afterDamage = Resend::Same; // after a bad CRC or a corrupted buffer
+    Dialogue dialogue = Dialogue::Single;
 };
 
 struct Answer
 {
-    int wireCode;     // noCode: the codec never gives this id
-    const char *word; // logged after "decodeCommand "
-    Reading reading;
-    VerdictByte verdictByte;
+    int wireCode = noCode;      // noCode: the codec never gives this id
+    const char *word = nullptr; // logged after "decodeCommand "
+    Reading reading = Reading::Plain;
+    VerdictByte verdictByte = VerdictByte::None;
     Verdict verdicts[2]; // a null text ends the list
-    // The text for any other byte; null: an unknown answer, logged and not emitted.
-    const char *otherwise;
-    // The text that moves the dialogue on; null: any answer does.
-    const char *goesOn;
-    When stop;
-    When reset;
-    Then then;
+    Verdict otherwise;   // for any other byte; a null text: an unknown answer, logged and not emitted
+    When stop = When::Always;
+    When reset = When::Always;
+    // The driver accepts the answer only while this holds; null: always.
+    Awaited acceptedWhile = nullptr;
+    // The driver's step, with or without the answer; neither: the driver takes no answer of this id.
+    Step step = nullptr;
+    StepOnAnswer stepOnAnswer = nullptr;
+
+    // The verdict whose text the codec gave; null when there is none.
+    const Verdict *verdictOf(const QString &text) const;
+    bool isTaken() const { return step || stepOnAnswer; }
 };
 
 struct Command
 {
-    int id;
+    int id = 0;
     Sending sending;
     Answer answer;
 
@@ -140,6 +142,9 @@ struct Command
     // The decoded answer carries a text.
     bool answerHasText() const;
 };
+
+// Holds the rows; the driver lets it name its steps.
+struct Rows;
 
 // The row of a command id; null for ids that are neither sent nor answered.
 const Command *find(int id);

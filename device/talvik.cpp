@@ -293,9 +293,9 @@ QByteArray Talvik::requestParameter(CommandTable::Parameter source) const
         return packet;
     }
     case CommandTable::Parameter::ModeOn:
-        return QByteArray(1, char(0x01));
+        return QByteArray(1, char(WireProtocol::diagnosticModeOn));
     case CommandTable::Parameter::ModeOff:
-        return QByteArray(1, char(0x00));
+        return QByteArray(1, char(WireProtocol::diagnosticModeOff));
     case CommandTable::Parameter::Empty:
     case CommandTable::Parameter::ClockBytes: // added by the codec
         break;

@@ -72,6 +72,9 @@ public slots:
     void sendDiagnosticOff();
 
 private:
+    // The rows of the command table name the driver's steps.
+    friend struct CommandTable::Rows;
+
     void handleDataReceived(const QByteArray &data);
     void handleCommandReceived(int command, const QByteArray *parameter);
     void handleCommandReceivedStr(int command, QString parameter);
@@ -80,18 +83,19 @@ private:
     void commandBufferDequeue();
     void handleExctractionDidNotRespond();
 
-    // Answers are taken by their command's row (talvik_dialogues.cpp).
+    // Answers are taken by their command's row, whose step is one of these (talvik_dialogues.cpp).
     void takeAnswer(int command, bool withText, const QByteArray *dump, const QString &text);
-    bool answerAccepted(const CommandTable::Answer &answer, const QString &text) const;
-    void runAnswerStep(CommandTable::Then step, bool accepted, const QByteArray *dump, const QString &text);
+    bool answerAccepted(const CommandTable::Answer &answer, const CommandTable::Verdict *verdict) const;
     void handlePingAnswer();
     void handleDataPacket();
     void handleExtractionAccepted();
-    void handleExtractionEnd(const QByteArray *dump);
+    void handleExtractionEnd(const CommandTable::TakenAnswer &answer);
     void handleModeAnswer();
-    void handleVersionAnswer(const QString &version);
-    void handleSerialNumberAnswer(const QString &serialNumber);
-    void handleEraseDone();
+    void handleVersionAnswer(const CommandTable::TakenAnswer &answer);
+    void handleSerialNumberAnswer(const CommandTable::TakenAnswer &answer);
+    void handleEraseAnswer(const CommandTable::TakenAnswer &answer);
+    void endExchange();
+    bool isDumpAwaited() const;
 
     // Queues the request unless the driver is closed.
     void queueRequest(int command);
@@ -101,9 +105,10 @@ private:
     int nextFirmwarePacketSize() const;
 
     // The update dialogue's answers and outcome (talvik_update.cpp).
-    void handleSignatureAnswer(const QString &answer, bool erased);
-    void handleFirmwarePacketValidated();
-    void handleExitAnswer(bool updated);
+    void handleSignatureAnswer(const CommandTable::TakenAnswer &answer);
+    void handleFirmwarePacketAnswer(const CommandTable::TakenAnswer &answer);
+    void handleExitAnswer(const CommandTable::TakenAnswer &answer);
+    bool isExitAnswerAwaited() const;
     void handleSignatureEraseDidNotArrive();
     void handleExitDidNotRespond();
     bool updateAnswerAwaited() const;

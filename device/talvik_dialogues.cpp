@@ -34,89 +34,26 @@ void Talvik::handleCommandReceivedStr(int command, QString parameter)
 void Talvik::takeAnswer(int command, bool withText, const QByteArray *dump, const QString &text)
 {
     const CommandTable::Command *row = CommandTable::find(command);
-    if (!row || row->answerHasText() != withText)
+    if (!row || !row->answer.isTaken() || row->answerHasText() != withText)
         return;
     const CommandTable::Answer &answer = row->answer;
-    const bool accepted = answerAccepted(answer, text);
+    const bool accepted = answerAccepted(answer, answer.verdictOf(text));
     if (when(answer.stop, accepted))
         commandHandler->handleCommandReceived();
     if (when(answer.reset, accepted))
         commandHandler->handleCommunicationWasSuccesful();
-    runAnswerStep(answer.then, accepted, dump, text);
+    if (answer.step)
+        (this->*answer.step)();
+    else
+        (this->*answer.stepOnAnswer)({accepted, text, dump});
 }
 
-bool Talvik::answerAccepted(const CommandTable::Answer &answer, const QString &text) const
+// An answer moves its dialogue on when its verdict does (an answer without verdicts always
+// does) and the driver still awaits it.
+bool Talvik::answerAccepted(const CommandTable::Answer &answer, const CommandTable::Verdict *verdict) const
 {
-    const bool goesOn = !answer.goesOn || text == QLatin1String(answer.goesOn);
-    switch (answer.then) {
-    case CommandTable::Then::ExtractionEnd:
-        return goesOn && dumpAwaited;
-    case CommandTable::Then::ExitAnswered:
-        return goesOn && exitAnswerTimer->isActive();
-    default:
-        return goesOn;
-    }
-}
-
-void Talvik::runAnswerStep(CommandTable::Then step, bool accepted, const QByteArray *dump,
-                           const QString &text)
-{
-    using Then = CommandTable::Then;
-    switch (step) {
-    case Then::Nothing:
-        break;
-    case Then::PingAnswered:
-        handlePingAnswer();
-        break;
-    case Then::DataPacket:
-        handleDataPacket();
-        break;
-    case Then::ExtractionAccepted:
-        handleExtractionAccepted();
-        break;
-    case Then::ExtractionEnd:
-        if (accepted)
-            handleExtractionEnd(dump);
-        else // one extraction request gives at most one dump
-            log(QStringLiteral("handleCommandReceived end of extraction ignored: no download awaits it"));
-        break;
-    case Then::ExchangeEnd:
-        stateMachine->setIdle();
-        break;
-    case Then::ModeAnswered:
-        handleModeAnswer();
-        break;
-    case Then::UpdateRequestAnswered:
-        updateHash();
-        break;
-    case Then::UpdateHashAnswered:
-        updateSignature();
-        break;
-    case Then::VersionAnswered:
-        handleVersionAnswer(text);
-        break;
-    case Then::SerialNumberAnswered:
-        handleSerialNumberAnswer(text);
-        break;
-    case Then::BootVersionAnswered:
-        stateMachine->setIdle();
-        break;
-    case Then::EraseAnswered:
-        // "acked" only stops the response timer: the driver waits for "erased".
-        if (accepted)
-            handleEraseDone();
-        break;
-    case Then::SignatureAnswered:
-        handleSignatureAnswer(text, accepted);
-        break;
-    case Then::FirmwarePacketAnswered:
-        if (accepted)
-            handleFirmwarePacketValidated();
-        break;
-    case Then::ExitAnswered:
-        handleExitAnswer(accepted);
-        break;
-    }
+    const bool goesOn = answer.reading != CommandTable::Reading::Verdict || (verdict && verdict->goesOn);
+    return goesOn && (!answer.acceptedWhile || (this->*answer.acceptedWhile)());
 }
 
 void Talvik::handlePingAnswer()
@@ -139,11 +76,21 @@ void Talvik::handleExtractionAccepted()
         stateMachine->getExtractVentilations();
 }
 
-void Talvik::handleExtractionEnd(const QByteArray *dump)
+void Talvik::handleExtractionEnd(const CommandTable::TakenAnswer &answer)
 {
+    if (!answer.accepted) {
+        // One extraction request gives at most one dump.
+        log(QStringLiteral("handleCommandReceived end of extraction ignored: no download awaits it"));
+        return;
+    }
     endAwaitedDownload();
     stateMachine->setIdle();
-    emit ventilationsExtracted(dump);
+    emit ventilationsExtracted(answer.dump);
+}
+
+bool Talvik::isDumpAwaited() const
+{
+    return dumpAwaited;
 }
 
 // The device has taken the mode request: only now is the mode reported as sent.
@@ -158,26 +105,34 @@ void Talvik::handleModeAnswer()
         emit disablingDiagnosticModeSent();
 }
 
-void Talvik::handleVersionAnswer(const QString &version)
+void Talvik::handleVersionAnswer(const CommandTable::TakenAnswer &answer)
 {
     stateMachine->setIdle();
-    deviceVersion = version;
-    emit receivedDeviceVersion(version);
+    deviceVersion = answer.text;
+    emit receivedDeviceVersion(answer.text);
 }
 
-void Talvik::handleSerialNumberAnswer(const QString &serialNumber)
+void Talvik::handleSerialNumberAnswer(const CommandTable::TakenAnswer &answer)
 {
     stateMachine->setIdle();
     {
         QDebug line = qDebug().noquote().nospace();
         line << TalvikLog::tag << "handleCommandReceivedStr serial number: ";
-        line.quote() << serialNumber;
+        line.quote() << answer.text;
     } // written here, before the receivers log
-    emit receivedDeviceSerialNumber(serialNumber);
+    emit receivedDeviceSerialNumber(answer.text);
 }
 
-void Talvik::handleEraseDone()
+void Talvik::endExchange()
 {
+    stateMachine->setIdle();
+}
+
+void Talvik::handleEraseAnswer(const CommandTable::TakenAnswer &answer)
+{
+    // "acked" only stops the response timer: the driver waits for "erased".
+    if (!answer.accepted)
+        return;
     exctractionVentilationDidRespond();
     stateMachine->setIdle();
     emit ventilationsExtractedEnd();

@@ -86,19 +86,19 @@ QString Talvik::updateDevice(QString path)
     return QStringLiteral("updated");
 }
 
-void Talvik::handleSignatureAnswer(const QString &answer, bool erased)
+void Talvik::handleSignatureAnswer(const CommandTable::TakenAnswer &answer)
 {
     {
         QDebug line = qDebug().noquote().nospace();
         line << narrowLogTag << "handleCommandReceivedStr signature reponse received with parameter: ";
-        line.quote() << answer;
+        line.quote() << answer.text;
     } // written here, before what follows logs
     if (stateMachine->getState() != StateMachine::AskingForUpdateSignature) {
         // Late, after the update has ended: it must not start sending the image.
         log(QStringLiteral("handleCommandReceivedStr signature answer ignored: no update step awaits it"));
         return;
     }
-    if (erased) {
+    if (answer.accepted) {
         signatureEraseTimer->stop();
         updateFirmware();
     } else {
@@ -106,8 +106,11 @@ void Talvik::handleSignatureAnswer(const QString &answer, bool erased)
     }
 }
 
-void Talvik::handleFirmwarePacketValidated()
+void Talvik::handleFirmwarePacketAnswer(const CommandTable::TakenAnswer &answer)
 {
+    // Any answer but "validated" leaves the response timer running: the packet is sent again.
+    if (!answer.accepted)
+        return;
     firmwareOffset += nextFirmwarePacketSize();
     logNarrow(QStringLiteral("handleCommandReceivedStr firmware packet ") + QString::number(firmwareOffset) +
               QStringLiteral(" sent"));
@@ -121,18 +124,23 @@ void Talvik::handleFirmwarePacketValidated()
         updateExit();
 }
 
-void Talvik::handleExitAnswer(bool updated)
+void Talvik::handleExitAnswer(const CommandTable::TakenAnswer &answer)
 {
     if (!exitAnswerTimer->isActive()) {
         // The update has already been reported; one outcome per update.
         log(QStringLiteral("handleCommandReceivedStr exit answer ignored: no update exit awaits it"));
         return;
     }
-    if (updated)
+    if (answer.accepted)
         reportUpdateSuccesful();
     else
         reportUpdateFailed();
     stateMachine->setIdle();
+}
+
+bool Talvik::isExitAnswerAwaited() const
+{
+    return exitAnswerTimer->isActive();
 }
 
 void Talvik::handleSignatureEraseDidNotArrive()

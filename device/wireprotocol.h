@@ -49,6 +49,9 @@ constexpr unsigned char answerAcked = 0xDC;
 // Device status byte of the signature answer.
 constexpr unsigned char signatureErased = 0x25;
 constexpr unsigned char signatureAcked = 0x15;
+// The parameter byte of the diagnostic mode request.
+constexpr unsigned char diagnosticModeOn = 0x01;
+constexpr unsigned char diagnosticModeOff = 0x00;
 // A version payload of this byte only: the device has no version.
 constexpr unsigned char noVersion = 0xFF;
 

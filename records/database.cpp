@@ -123,6 +123,24 @@ bool Database::insertVentilation(QByteArray const &ventilation, int eepromId)
     return true;
 }
 
+int Database::countVentilations(QByteArray const &ventilation, QString deviceName)
+{
+    QSqlQuery query;
+    // The lengths first: a record of another length is passed without reading its bytes.
+    query.prepare(QStringLiteral(
+        "SELECT count(*) FROM ventilations INNER JOIN eeproms ON ventilations.eepromId = eeproms.id "
+        "WHERE length(ventilations.ventilation) = :length AND ventilations.ventilation = :ventilation "
+        "AND eeproms.deviceName = :deviceName"));
+    query.bindValue(QStringLiteral(":length"), ventilation.size());
+    query.bindValue(QStringLiteral(":ventilation"), ventilation);
+    query.bindValue(QStringLiteral(":deviceName"), deviceName);
+    if (!query.exec() || !query.next()) {
+        log() << "Error: count ventilations failed";
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
 QList<Database::DatabaseVentilation> Database::getVentilations()
 {
     QList<DatabaseVentilation> rows;

@@ -32,6 +32,9 @@ public:
 
     int insertEeprom(QByteArray const &eeprom, QString deviceName);
     bool insertVentilation(QByteArray const &ventilation, int eepromId);
+    // The number of stored records with exactly these bytes from dumps of that device; -1 on
+    // failure.
+    int countVentilations(QByteArray const &ventilation, QString deviceName);
     QList<DatabaseVentilation> getVentilations();
     // The rows of getVentilations handed to onRow one at a time as they are read, with the
     // same log lines; returns the number of rows.

@@ -108,29 +108,51 @@ void computeDerivedValues(Ventilation &ventilation)
     ventilation.isDiagnostic = ventilation.ventilationMode != 0;
 }
 
+namespace {
+
+// Stores the dump and those of its records not yet stored for the device, inside the caller's
+// transaction; returns the number of the dump's records, or notStored at the first refusal.
+int storeDump(QByteArray const &eeprom, Database *database, const QString &deviceName)
+{
+    const int eepromId = database->insertEeprom(eeprom, deviceName);
+    if (eepromId == -1)
+        return notStored;
+    int records = 0;
+    for (const QByteArray &body : hexSplitEeprom(eeprom)) {
+        if (body.isEmpty())
+            continue;
+        const int copies = database->countVentilations(body, deviceName);
+        if (copies < 0)
+            return notStored;
+        if (copies > 0)
+            qDebug().noquote() << tag + QStringLiteral("Ventilation already stored");
+        else if (!database->insertVentilation(body, eepromId))
+            return notStored;
+        ++records;
+    }
+    return records;
+}
+
+} // namespace
+
 int createVentilations(QByteArray const &eeprom, Database *database, QString deviceName)
 {
     if (eeprom.isEmpty()) {
         qDebug().noquote() << tag + QStringLiteral("Empty eeprom, no insertion in database");
         return 0;
     }
-    // The dump and its records reach the file together: the caller erases the device for
-    // what is counted here, so only committed records count.
-    const bool inTransaction = database->beginTransaction();
-    const int eepromId = database->insertEeprom(eeprom, deviceName);
-    if (eepromId == -1) {
-        if (inTransaction)
-            database->rollbackTransaction();
-        return 0;
+    // The dump is stored whole or not at all: the caller erases the device for what is counted
+    // here.
+    if (!database->beginTransaction())
+        return notStored;
+    const int records = storeDump(eeprom, database, deviceName);
+    if (records == notStored) {
+        database->rollbackTransaction();
+        return notStored;
     }
-    int stored = 0;
-    for (const QByteArray &body : hexSplitEeprom(eeprom)) {
-        if (!body.isEmpty() && database->insertVentilation(body, eepromId))
-            ++stored;
-    }
-    if (inTransaction && !database->commitTransaction())
-        return 0;
-    return stored;
+    if (!database->commitTransaction())
+        return notStored;
+    return records;
 }
 
 QList<Ventilation> loadVentilations(Database *database)

@@ -48,7 +48,12 @@ struct Ventilation
     int id = 0;
 };
 
-// Stores the dump and every record found in it; returns the number of records stored.
+// The result of createVentilations for a dump that could not be stored.
+constexpr int notStored = -1;
+
+// Stores the dump and every record found in it that is not yet stored for the device, all in
+// one transaction; returns the number of the dump's records, all of them in the database
+// afterwards, or notStored when the database refused part of it and nothing was kept.
 int createVentilations(QByteArray const &eeprom, Database *database, QString deviceName);
 
 // Every stored ventilation, parsed again, with its derived values, in database order.

@@ -274,7 +274,8 @@ void TestEndToEnd::autoExtractOnRediscovery()
     QSignalSpy erasing(manager, &TasksManager::erasingVentilations);
 
     device.unplug();
-    device.setMemory(makeDemoMemory(5));
+    // Five recorded since the first download.
+    device.setMemory(makeDemoMemory(5, 3));
     QVERIFY(lost.wait(deviceWaitMs));
     QVERIFY(device.plugIn());
     QVERIFY(discovered.wait(deviceWaitMs));

@@ -21,6 +21,7 @@ constexpr int extractRequest = 0xa0;
 constexpr int packetVerdict = 0xa5;
 constexpr int eraseRequest = 0xd0;
 constexpr int pingRequest = 0x80;
+constexpr int serialNumberRequest = 0x75;
 
 // When the second Download click of a row comes.
 enum class Click {
@@ -57,6 +58,7 @@ private slots:
     void strayByteStoresOnce_data();
     void strayByteStoresOnce();
     void eraseConfirmedAfterTheTimer();
+    void dumpAfterALostConnectionStoredUnderNoName();
 
 private:
     void startProgram();
@@ -277,6 +279,44 @@ void TestStoredDownloads::eraseConfirmedAfterTheTimer()
     verifyStoredOnceAndErased();
     QCOMPARE(failuresAtEnd, 1);
     QCOMPARE(failed.count(), 1);
+}
+
+// The connection is lost and a device answers that does not give its serial number: what it
+// holds is stored under "unkown", not under the serial number of the device before it.
+void TestStoredDownloads::dumpAfterALostConnectionStoredUnderNoName()
+{
+    device->setSerialNumber("12345a678");
+    QSignalSpy discovered(talvik, &Talvik::deviceDiscovered);
+    QSignalSpy serialNumbers(talvik, &Talvik::receivedDeviceSerialNumber);
+    QSignalSpy lost(talvik, &Talvik::connectionLost);
+    QSignalSpy failed(talvik, &Talvik::talvikCommunicationFailed);
+    startProgram();
+    QTRY_COMPARE_WITH_TIMEOUT(serialNumbers.count(), 1, longWait);
+    talvik->extractVentilations();
+    QVERIFY(erased->wait(longWait));
+
+    // Another device: silent once, so that the link is lost, then refusing its serial number
+    // request and the retry.
+    device->setSerialNumber("98765b432");
+    device->setMemory(makeDemoMemory(2, 3));
+    connect(device, &SimulatedVelmora::commandReceived, this, [this](int code) {
+        if (code == serialNumberRequest && device->frameCount(code) == 2)
+            device->injectFault(SimulatedFault::Refusal, 2);
+    });
+    device->injectFault(SimulatedFault::NoAnswer);
+    QVERIFY(lost.wait(longWait));
+    QTRY_COMPARE_WITH_TIMEOUT(discovered.count(), 2, longWait);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, longWait);
+    QCOMPARE(device->frameCount(serialNumberRequest), 3);
+    talvik->extractVentilations();
+    QTRY_COMPARE_WITH_TIMEOUT(erased->count(), 2, longWait);
+
+    QCOMPARE(serialNumbers.count(), 1);
+    QSqlQuery query(QStringLiteral("SELECT deviceName FROM eeproms ORDER BY id"));
+    QStringList names;
+    while (query.next())
+        names.append(query.value(0).toString());
+    QCOMPARE(names, (QStringList{"12345a678", "unkown"}));
 }
 
 QTEST_GUILESS_MAIN(TestStoredDownloads)

@@ -98,6 +98,7 @@ private slots:
     void extractionWithoutRecordsEndsTheDownload();
     void extractionNotStoredIsNotErased_data();
     void extractionNotStoredIsNotErased();
+    void dumpDownloadedAgainIsListedOnce();
 
 private:
     int store(const QByteArray &dump, const QString &deviceName = "00012345");
@@ -150,6 +151,7 @@ void TestTasksManager::qmlInterfaceInMetaObjectOrder()
         "olderVersion(QString version,QString path)",
         "erasingVentilations(int numberOfVentilations)",
         "noVentilationToExtract()",
+        "storingFailed()",
         "init()",
         "handleDeviceDiscovered()",
         "updateVentilations()",
@@ -181,7 +183,7 @@ void TestTasksManager::qmlInterfaceInMetaObjectOrder()
         const QString returned =
             method.returnType() == QMetaType::Void ? QString() : method.typeName() + QString(' ');
         actual.append(returned + method.name() + '(' + parameters.join(',') + ')');
-        QCOMPARE(method.methodType(), i - meta.methodOffset() < 9 ? QMetaMethod::Signal : QMetaMethod::Slot);
+        QCOMPARE(method.methodType(), i - meta.methodOffset() < 10 ? QMetaMethod::Signal : QMetaMethod::Slot);
     }
     QCOMPARE(actual, expected);
 }
@@ -400,35 +402,73 @@ void TestTasksManager::extractionWithoutRecordsEndsTheDownload()
     QCOMPARE(recorder.events.mid(0, 2), (QStringList{"reinit", "clean"}));
 }
 
-// Records that could not be stored stay on the device: no erase, the download ends as one that
-// found nothing.
+// A dump that could not be stored stays on the device: no erase, the download ends as failed.
 void TestTasksManager::extractionNotStoredIsNotErased_data()
 {
-    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("refusal");
     QTest::newRow("database closed") << "closed";
-    QTest::newRow("records refused") << "refused";
+    QTest::newRow("the dump refused") << "CREATE TRIGGER refuse BEFORE INSERT ON eeproms "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    QTest::newRow("the 11th record refused") << "CREATE TRIGGER refuse BEFORE INSERT ON ventilations WHEN "
+                                                "(SELECT count(*) FROM ventilations) >= 10 "
+                                                "BEGIN SELECT RAISE(ABORT, 'refused'); END";
 }
 
 void TestTasksManager::extractionNotStoredIsNotErased()
 {
-    QFETCH(QString, failure);
-    const QByteArray dump = record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle);
+    QFETCH(QString, refusal);
+    QByteArray dump;
+    for (int minute = 0; minute < 12; ++minute)
+        dump += record(at(24, 1, 2, 10, minute), oneCycle);
     LogCapture log;
-    if (failure == "closed") {
+    if (refusal == "closed") {
         database->close();
     } else {
         QSqlQuery refuse;
-        QVERIFY(refuse.exec("CREATE TRIGGER refuseRecords BEFORE INSERT ON ventilations "
-                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QVERIFY(refuse.exec(refusal));
     }
     QSignalSpy erasing(manager, &TasksManager::erasingVentilations);
     QSignalSpy nothing(manager, &TasksManager::noVentilationToExtract);
+    QSignalSpy failed(manager, &TasksManager::storingFailed);
+    ListRecorder recorder(manager);
 
     manager->handleVentilationsExtracted(&dump);
     QCOMPARE(talvik->getNumberOfTasks(), 0);
     QCOMPARE(erasing.size(), 0);
-    QCOMPARE(nothing.size(), 1);
-    QVERIFY(log.contains(tag + "No ventilation extracted"));
+    QCOMPARE(nothing.size(), 0);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(log.contains(tag + "Ventilations not stored"));
+    QVERIFY(!log.contains(tag + "No ventilation extracted"));
+    // The list is refreshed all the same, and holds nothing of the dump.
+    QCOMPARE(recorder.events, (QStringList{"reinit", "clean", "dates", "devices"}));
+    if (refusal != "closed") {
+        QSqlQuery count;
+        QVERIFY(count.exec("SELECT (SELECT count(*) FROM eeproms) + (SELECT count(*) FROM ventilations)"));
+        QVERIFY(count.next());
+        QCOMPARE(count.value(0).toInt(), 0);
+    }
+}
+
+// The same dump downloaded again (its erase was lost): its records are listed once, and the
+// count and the erase are those of the whole dump.
+void TestTasksManager::dumpDownloadedAgainIsListedOnce()
+{
+    const QByteArray dump = record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle) +
+                            record(at(24, 1, 4, 10, 30), oneCycle);
+    manager->handleDeviceNameReceived("12345a678");
+    QSignalSpy erasing(manager, &TasksManager::erasingVentilations);
+    ListRecorder recorder(manager);
+    LogCapture quiet;
+
+    manager->handleVentilationsExtracted(&dump);
+    const int queued = talvik->getNumberOfTasks();
+    recorder.clear();
+    manager->handleVentilationsExtracted(&dump);
+    QCOMPARE(talvik->getNumberOfTasks(), queued + 1);
+    QCOMPARE(erasing.size(), 2);
+    QCOMPARE(erasing.at(1).first().toInt(), 3);
+    QCOMPARE(recorder.rows.size(), 3);
+    QCOMPARE(QSet<int>(recorder.ids.begin(), recorder.ids.end()).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestTasksManager)

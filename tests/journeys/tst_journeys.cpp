@@ -445,7 +445,7 @@ void TestJourneys::downloadWithTheDownloadButton()
     QTRY_VERIFY(!openPopup(window, "No ventilation extracted"));
 
     // Two quick clicks on new records.
-    device->setMemory(makeDemoMemory(2));
+    device->setMemory(makeDemoMemory(2, 3));
     QSignalSpy extractions(device.get(), &SimulatedVelmora::extractionFinished);
     click(button(window->contentItem(), "Download"));
     click(button(window->contentItem(), "Download"));
@@ -742,18 +742,20 @@ void TestJourneys::refusedDownload()
     QVERIFY(window);
     const QByteArray memory = device->memory();
 
-    // The download's timer runs a short period here, so that a second report would come soon.
+    connect(device.get(), &SimulatedVelmora::commandReceived, this, [&](int code) {
+        if (code == VelmoraWire::ExtractVentilations && device->frameCount(code) == 1)
+            device->injectFault(SimulatedFault::Refusal, 2); // this request and its retry
+    });
+    // Once the failure is reported, the download's timer is given a short period: one that the
+    // failure left running starts again with it and would report soon; a stopped one stays so.
     auto *downloadTimer = program->driver().findChild<QTimer *>("extractionTimer");
     QVERIFY(downloadTimer);
     const int downloadPeriodMs = downloadTimer->interval();
     const int shortPeriodMs = 300;
-    connect(device.get(), &SimulatedVelmora::commandReceived, this, [&](int code) {
-        if (code == VelmoraWire::ExtractVentilations && device->frameCount(code) == 1) {
-            downloadTimer->setInterval(shortPeriodMs);
-            device->injectFault(SimulatedFault::Refusal, 2); // this request and its retry
-        }
-    });
     QSignalSpy failures(&program->driver(), &Talvik::talvikCommunicationFailed);
+    const QMetaObject::Connection shortening =
+        connect(&program->driver(), &Talvik::talvikCommunicationFailed, this,
+                [&] { downloadTimer->setInterval(shortPeriodMs); });
     clickButton(window->contentItem(), "Download");
     QVERIFY(waitForPopup("Last operation failed"));
     QCOMPARE(popupText(openPopup(window, "Last operation failed")),
@@ -763,7 +765,7 @@ void TestJourneys::refusedDownload()
     closeMessage("Last operation failed");
 
     // Two pings later a whole ping period (1000 ms) has passed, more than the short period
-    // started before the failure: nothing more is reported.
+    // given at the failure: nothing more is reported.
     const int pings = device->frameCount(VelmoraWire::Ping);
     QTRY_VERIFY_WITH_TIMEOUT(device->frameCount(VelmoraWire::Ping) >= pings + 2, deviceTimeoutMs);
     QCOMPARE(failures.size(), 1);
@@ -771,6 +773,7 @@ void TestJourneys::refusedDownload()
     QCOMPARE(countRows(databasePath, "ventilations"), 0);
     QCOMPARE(device->memory(), memory);
 
+    disconnect(shortening);
     downloadTimer->setInterval(downloadPeriodMs);
     download(3);
     QCOMPARE(countRows(databasePath, "ventilations"), 3);

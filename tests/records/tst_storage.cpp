@@ -45,7 +45,10 @@ private slots:
     void emptyDumpStoresNothing();
     void storesDumpAndItsRecords();
     void dumpWithoutRecordsIsStillStored();
-    void failedRecordIsSkipped();
+    void refusedRecordStoresNothingOfTheDump_data();
+    void refusedRecordStoresNothingOfTheDump();
+    void storedRecordsAreNotStoredAgain_data();
+    void storedRecordsAreNotStoredAgain();
     void failedCommitStoresNothing();
     void lostTransactionStoresNothing();
     void closedDatabaseStoresNothing();
@@ -102,24 +105,110 @@ void TestStorage::dumpWithoutRecordsIsStillStored()
     QCOMPARE(reader.values("SELECT count(*) FROM ventilations"), QVariantList{0});
 }
 
-void TestStorage::failedRecordIsSkipped()
+// The database refuses the n-th record insert of a dump: the dump goes as a whole, the dumps
+// stored before it stay.
+void TestStorage::refusedRecordStoresNothingOfTheDump_data()
 {
+    QTest::addColumn<int>("refused");
+    QTest::newRow("first record") << 1;
+    QTest::newRow("a record in the middle") << 3;
+    QTest::newRow("last record") << 5;
+}
+
+void TestStorage::refusedRecordStoresNothingOfTheDump()
+{
+    QFETCH(int, refused);
     DatabaseFile file;
     Database db;
     db.init(file.path());
-    const QByteArray refused = workedExampleBody();
-    QVERIFY(execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ventilations WHEN "
-                                   "length(NEW.ventilation) = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                        .arg(refused.size())));
-    const QByteArray other = body({}, {CycleData{}});
-    const QByteArray dump = recordMarker + other + recordMarker + refused + recordMarker + other;
+    const QByteArray earlier = recordMarker + body({}, {CycleData{}}) + recordMarker + workedExampleBody();
+    QCOMPARE(createVentilations(earlier, &db, "A1"), 2);
+    QVERIFY(
+        execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ventilations WHEN (SELECT "
+                               "count(*) FROM ventilations) >= %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(2 + refused - 1)));
+    QByteArray dump;
+    for (int minute = 0; minute < 5; ++minute) {
+        Header h;
+        h.minute = quint8(minute);
+        dump += recordMarker + body(h, {CycleData{}});
+    }
 
     LogCapture capture;
-    QCOMPARE(createVentilations(dump, &db, "A1"), 2);
+    QCOMPARE(createVentilations(dump, &db, "A1"), notStored);
+    QCOMPARE(capture.lines().count("Database                - Insert ventilation ok"), refused - 1);
     QCOMPARE(capture.lines().count("Database                - Error: insert ventilation failed"), 1);
     FileReader reader(file.path());
-    QCOMPARE(reader.values("SELECT ventilation FROM ventilations ORDER BY id"), (QVariantList{other, other}));
-    QCOMPARE(reader.values("SELECT count(*) FROM eeproms"), QVariantList{1});
+    QCOMPARE(reader.values("SELECT eeprom FROM eeproms"), QVariantList{earlier});
+    QCOMPARE(reader.values("SELECT count(*) FROM ventilations"), QVariantList{2});
+}
+
+// A record already stored for the same device is not stored again, and still counts; the dump
+// itself is kept again as received.
+void TestStorage::storedRecordsAreNotStoredAgain_data()
+{
+    QTest::addColumn<QString>("firstDevice");
+    QTest::addColumn<int>("firstRecords");
+    QTest::addColumn<QString>("secondDevice");
+    QTest::addColumn<int>("secondRecords");
+    QTest::addColumn<bool>("deleteFirstRow");
+    QTest::addColumn<int>("storedRows");
+    QTest::addColumn<bool>("olderFile");
+
+    QTest::newRow("the same dump again") << "12345a678" << 3 << "12345a678" << 3 << false << 3 << false;
+    QTest::newRow("two new records behind the stored ones")
+        << "12345a678" << 3 << "12345a678" << 5 << false << 5 << false;
+    QTest::newRow("another device") << "12345a678" << 3 << "98765b432" << 3 << false << 6 << false;
+    QTest::newRow("both unknown") << "unkown" << 3 << "unkown" << 3 << false << 3 << false;
+    QTest::newRow("a deleted record comes again")
+        << "12345a678" << 3 << "12345a678" << 3 << true << 3 << false;
+    // A file made with the device name's column declared STRING keeps 00012345 as a number.
+    QTest::newRow("a number as device name, older file")
+        << "00012345" << 2 << "00012345" << 2 << false << 2 << true;
+}
+
+void TestStorage::storedRecordsAreNotStoredAgain()
+{
+    QFETCH(QString, firstDevice);
+    QFETCH(int, firstRecords);
+    QFETCH(QString, secondDevice);
+    QFETCH(int, secondRecords);
+    QFETCH(bool, deleteFirstRow);
+    QFETCH(int, storedRows);
+    QFETCH(bool, olderFile);
+    const auto dumpOf = [](int records) {
+        QByteArray dump = QByteArray::fromHex("0000");
+        for (int minute = 0; minute < records; ++minute) {
+            Header h;
+            h.minute = quint8(minute);
+            dump += recordMarker + body(h, {CycleData{}, CycleData{}});
+        }
+        return dump;
+    };
+    DatabaseFile file;
+    if (olderFile) {
+        FileReader older(file.path());
+        QVERIFY(older.execute("CREATE TABLE eeproms (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,eeprom "
+                              "BLOB,deviceName STRING)"));
+    }
+    Database db;
+    db.init(file.path());
+    QCOMPARE(createVentilations(dumpOf(firstRecords), &db, firstDevice), firstRecords);
+    if (deleteFirstRow)
+        QVERIFY(db.deleteVentilation({1}));
+
+    LogCapture capture;
+    QCOMPARE(createVentilations(dumpOf(secondRecords), &db, secondDevice), secondRecords);
+    const int again = firstDevice == secondDevice ? firstRecords - (deleteFirstRow ? 1 : 0) : 0;
+    QCOMPARE(capture.lines().count("Ventilation             - Ventilation already stored"), again);
+    FileReader reader(file.path());
+    QCOMPARE(reader.values("SELECT count(*) FROM ventilations"), QVariantList{storedRows});
+    QCOMPARE(
+        reader.values("SELECT count(*) FROM (SELECT DISTINCT ventilations.ventilation, eeproms.deviceName "
+                      "FROM ventilations INNER JOIN eeproms ON ventilations.eepromId = eeproms.id)"),
+        QVariantList{storedRows});
+    QCOMPARE(reader.values("SELECT eeprom FROM eeproms ORDER BY id"),
+             (QVariantList{dumpOf(firstRecords), dumpOf(secondRecords)}));
 }
 
 void TestStorage::failedCommitStoresNothing()
@@ -136,7 +225,7 @@ void TestStorage::failedCommitStoresNothing()
     Database db;
     db.init(file.path());
     LogCapture capture;
-    QCOMPARE(createVentilations(threeRecordDump(), &db, "A1"), 0);
+    QCOMPARE(createVentilations(threeRecordDump(), &db, "A1"), notStored);
     QVERIFY(capture.lines().contains("Database                - Error: commit failed"));
     FileReader reader(file.path());
     QCOMPARE(reader.values("SELECT count(*) FROM eeproms"), QVariantList{0});
@@ -158,7 +247,7 @@ void TestStorage::lostTransactionStoresNothing()
                                    "length(NEW.ventilation) = %1 BEGIN SELECT RAISE(ROLLBACK, 'undone'); END")
                         .arg(undoing.size())));
     const QByteArray record = recordMarker + body({}, {CycleData{}});
-    QCOMPARE(createVentilations(record + recordMarker + undoing + record, &db, "A1"), 0);
+    QCOMPARE(createVentilations(record + recordMarker + undoing + record, &db, "A1"), notStored);
     FileReader reader(file.path());
     QCOMPARE(reader.values("SELECT count(*) FROM eeproms"), QVariantList{0});
     QCOMPARE(reader.values("SELECT count(*) FROM ventilations"), QVariantList{0});
@@ -170,9 +259,9 @@ void TestStorage::closedDatabaseStoresNothing()
     Database db;
     db.init(folder.filePath("missing/brindock.db"));
     LogCapture capture;
-    QCOMPARE(createVentilations(threeRecordDump(), &db, "A1"), 0);
-    QVERIFY(capture.lines().contains("Database                - Error: insert eeprom failed"));
-    QVERIFY(!capture.lines().contains("Database                - Insert ventilation"));
+    QCOMPARE(createVentilations(threeRecordDump(), &db, "A1"), notStored);
+    QVERIFY(capture.lines().contains("Database                - Error: begin transaction failed"));
+    QVERIFY(!capture.lines().contains("Database                - Insert eeprom"));
 }
 
 void TestStorage::loadsWorkedExample()

@@ -36,7 +36,7 @@ class TestDemoMemory : public QObject
 private slots:
     void readsBack_data();
     void readsBack();
-    void dependsOnTheCountOnly();
+    void dependsOnCountAndFirstRecordOnly();
 };
 
 void TestDemoMemory::readsBack_data()
@@ -95,10 +95,11 @@ void TestDemoMemory::readsBack()
     }
 }
 
-void TestDemoMemory::dependsOnTheCountOnly()
+void TestDemoMemory::dependsOnCountAndFirstRecordOnly()
 {
     QCOMPARE(makeDemoMemory(3), makeDemoMemory(3));
     QVERIFY(makeDemoMemory(5).startsWith(makeDemoMemory(3)));
+    QCOMPARE(makeDemoMemory(3) + makeDemoMemory(2, 3), makeDemoMemory(5));
     QVERIFY(makeDemoMemory(0).isEmpty());
 }
 

@@ -34,6 +34,7 @@ signals:
     void olderVersion(QString version, QString path);
     void erasingVentilations(int numberOfVentilations);
     void noVentilationToExtract();
+    void storingFailed();
 
 public slots:
     void init();

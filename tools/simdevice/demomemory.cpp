@@ -115,10 +115,10 @@ QByteArray recordBody(int index)
 
 } // namespace
 
-QByteArray makeDemoMemory(int ventilationCount)
+QByteArray makeDemoMemory(int ventilationCount, int firstRecord)
 {
     QByteArray memory;
-    for (int index = 0; index < ventilationCount; ++index)
+    for (int index = firstRecord; index < firstRecord + ventilationCount; ++index)
         memory += recordMarker + recordBody(index);
     return memory;
 }
