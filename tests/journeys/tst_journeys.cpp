@@ -157,6 +157,45 @@ QStringList csvFiles(const QString &folder)
     return QDir(folder).entryList({"*.csv"}, QDir::Files);
 }
 
+// The auto-extract setting as an earlier run leaves it in the database.
+void storeAutoExtract(const QString &databasePath)
+{
+    {
+        Database database;
+        database.init(databasePath);
+        QVERIFY(database.setAutoExtract(true));
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+// A database file that takes `accepted` ventilation records and refuses every one after them,
+// as a full disk would.
+void refuseRecordsAfter(const QString &databasePath, int accepted)
+{
+    {
+        Database database;
+        database.init(databasePath);
+        QSqlQuery trigger;
+        QVERIFY(
+            trigger.exec(QString("CREATE TRIGGER refuse BEFORE INSERT ON ventilations WHEN (SELECT "
+                                 "count(*) FROM ventilations) >= %1 BEGIN SELECT RAISE(ABORT, 'disk full'); "
+                                 "END")
+                             .arg(accepted)));
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+// What the open popups show, each as the texts a person reads in it.
+QList<QStringList> shownPopupTexts(QQuickWindow *window)
+{
+    QList<QStringList> shown;
+    for (QObject *popup : openPopups(window))
+        shown.append(visibleTexts(popupItem(popup)));
+    return shown;
+}
+
 } // namespace
 
 class TestJourneys : public QObject
@@ -180,6 +219,9 @@ private slots:
     void unplugDuringADownload();
     void refusedDownload();
     void eraseConfirmedLate();
+    void eraseRefusedThenDownloadedAgain();
+    void downloadNotStored();
+    void resultLeftOpenWhileTheNextEnds();
     void deleteWithConfirmation();
     void firmwareUpdateFromAFolder();
     void deviceModeSwitch();
@@ -814,6 +856,92 @@ void TestJourneys::eraseConfirmedLate()
     shoot("result");
     closeMessage("Ventilations extracted successfully");
     QCOMPARE(countRows(databasePath, "ventilations"), 3);
+}
+
+// The device refuses the erase: the download is reported failed and stays on the device; the
+// next download stores nothing twice, lists each ventilation once and erases the device.
+void TestJourneys::eraseRefusedThenDownloadedAgain()
+{
+    QQuickWindow *window = startWithDevice(3);
+    QVERIFY(window);
+    const QByteArray memory = device->memory();
+    connect(device.get(), &SimulatedVelmora::commandReceived, this, [&](int code) {
+        if (code == VelmoraWire::EraseData && device->frameCount(code) == 1)
+            device->injectFault(SimulatedFault::Refusal, 2); // this request and its retry
+    });
+    clickButton(window->contentItem(), "Download");
+    QVERIFY(waitForPopup("Last operation failed", downloadTimeoutMs));
+    QTRY_VERIFY(!openPopup(window, "Dowloading ventilations in progress ..."));
+    QCOMPARE(device->frameCount(VelmoraWire::EraseData), 2);
+    QCOMPARE(device->memory(), memory);
+    QCOMPARE(countRows(databasePath, "ventilations"), 3);
+    shoot("erase-refused");
+    closeMessage("Last operation failed");
+
+    QSignalSpy erased(device.get(), &SimulatedVelmora::memoryErased);
+    download(3);
+    QCOMPARE(erased.size(), 1);
+    QCOMPARE(countRows(databasePath, "ventilations"), 3);
+    QCOMPARE(countRows(databasePath, "eeproms"), 2);
+    QTRY_COMPARE(listView(window)->property("count").toInt(), 3);
+    const QStringList rows = shownRows(window);
+    QCOMPARE(QSet<QString>(rows.begin(), rows.end()).size(), 3);
+    shoot("listed-once");
+}
+
+// The database refuses a record in the middle of the dump (a full disk): nothing of it is kept,
+// the window says the operation failed, and the device keeps its recordings.
+void TestJourneys::downloadNotStored()
+{
+    refuseRecordsAfter(databasePath, 10);
+    QQuickWindow *window = startWithDevice(37);
+    QVERIFY(window);
+    const QByteArray memory = device->memory();
+    clickButton(window->contentItem(), "Download");
+    QVERIFY(waitForPopup("Last operation failed", downloadTimeoutMs));
+    QVERIFY(
+        text(popupItem(openPopup(window, "Last operation failed")), "Last operation failed, please retry"));
+    QCOMPARE(openPopups(window).size(), 1);
+    shoot("not-stored");
+    closeMessage("Last operation failed");
+
+    // Two pings later the download is over: no erase went out.
+    const int pings = device->frameCount(VelmoraWire::Ping);
+    QTRY_VERIFY_WITH_TIMEOUT(device->frameCount(VelmoraWire::Ping) >= pings + 2, deviceTimeoutMs);
+    QCOMPARE(device->frameCount(VelmoraWire::EraseData), 0);
+    QCOMPARE(device->memory(), memory);
+    QCOMPARE(countRows(databasePath, "ventilations"), 0);
+    QCOMPARE(countRows(databasePath, "eeproms"), 0);
+    QVERIFY(openPopups(window).isEmpty());
+}
+
+// The result of a download is left open, the next device is plugged in and its download ends:
+// the dialog shows the new result, alone.
+void TestJourneys::resultLeftOpenWhileTheNextEnds()
+{
+    storeAutoExtract(databasePath);
+    QQuickWindow *window = startWithDevice(3);
+    QVERIFY(window);
+    QVERIFY(waitForPopup("Ventilations extracted successfully", downloadTimeoutMs));
+    QTRY_VERIFY(text(popupItem(openPopup(window, "Ventilations extracted successfully")), extractedText(3)));
+    shoot("first-result");
+
+    device->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Pending"), deviceTimeoutMs);
+    device->setSerialNumber("98765b432");
+    device->setMemory(makeDemoMemory(5, 3));
+    QVERIFY(device->plugIn());
+    QVERIFY(waitForPopup("Dowloading ventilations in progress ...", downloadTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!openPopup(window, "Dowloading ventilations in progress ..."),
+                             downloadTimeoutMs);
+    QTRY_COMPARE(shownPopupTexts(window).size(), 1);
+    const QStringList shown = shownPopupTexts(window).first();
+    QVERIFY2(shown.contains("Ventilations extracted successfully"), qPrintable(shown.join(" | ")));
+    QVERIFY2(shown.contains(extractedText(5)), qPrintable(shown.join(" | ")));
+    QVERIFY2(!shown.contains(extractedText(3)), qPrintable(shown.join(" | ")));
+    shoot("second-result");
+    closeMessage("Ventilations extracted successfully");
+    QCOMPARE(countRows(databasePath, "ventilations"), 8);
 }
 
 // Delete with confirmation, and with Cancel.
