@@ -28,7 +28,7 @@ Window {
 
     function sendAskToExportVentilation() {
         if (dokManager.getVentilationNumberSelected() > 0) {
-            folderDialog = window.openFolderDialog(exportFolderDialog, dokManager.getLastExportPath())
+            folderDialog.openAt(dokManager.getLastExportPath())
         } else {
             messageDialogExportNoVentilationSelected.open()
         }
@@ -45,43 +45,7 @@ Window {
     }
 
     function showUpdateDialog() {
-        folderDialogUpdate = window.openFolderDialog(firmwareFolderDialog, "")
-    }
-
-    // Qt's own folder dialog keeps the folder of its first opening: every opening gets a dialog
-    // of its own, which goes when it closes. With a start folder it opens in the folder above,
-    // the start folder chosen, so that Open alone chooses it.
-    function openFolderDialog(component, startFolder) {
-        const parentFolder = window.folderAbove(startFolder)
-        const properties = parentFolder === "" ? {}
-                                               : { currentFolder: parentFolder, selectedFolder: startFolder,
-                                                   startFolder: startFolder }
-        const dialog = component.createObject(window, properties)
-        dialog.open()
-        return dialog
-    }
-
-    // The folder URL text of the folder that holds this one; "" for a root or no folder.
-    function folderAbove(folder) {
-        const trimmed = folder.replace(/\/+$/, "")
-        const cut = trimmed.lastIndexOf("/")
-        if (cut < 0 || /^[a-z]+:\/*$/i.test(trimmed))
-            return ""
-        const above = trimmed.substring(0, cut)
-        // A root keeps its separator: file:/// or file:///C:/.
-        return /(^[a-z]+:\/*|:)$/i.test(above) ? trimmed.substring(0, cut + 1) : above
-    }
-
-    function findNamedItem(item, name) {
-        for (let i = 0; i < item.children.length; ++i) {
-            const child = item.children[i]
-            if (child.objectName === name)
-                return child
-            const found = window.findNamedItem(child, name)
-            if (found)
-                return found
-        }
-        return null
+        folderDialogUpdate.openAt("")
     }
 
     // Qt's own message dialog, opened again while open, keeps showing the text it opened with:
@@ -110,8 +74,8 @@ Window {
         id: diagnosticDialog
     }
 
-    // The window takes no input while a message dialog is open.
-    ModalMessageDialogs {
+    // The window takes no input while a message or folder dialog is open.
+    ModalToolkitDialogs {
         window: window
     }
 
@@ -149,8 +113,7 @@ Window {
         // A refresh empties the selection: questions about the selected ventilations are void.
         function onCleanVentilationsDisplay() {
             messageDialogConfirmDelete.close()
-            if (window.folderDialog)
-                window.folderDialog.close()
+            folderDialog.close()
         }
     }
 
@@ -329,91 +292,38 @@ Window {
         text: "The selected folder does not contain a valid firmware"
     }
 
-    // The folder dialog open at the moment, if any.
-    property FolderDialog folderDialog: null
-    property FolderDialog folderDialogUpdate: null
+    ChosenFolderDialog {
+        id: folderDialog
+        objectName: "folderDialog"
+        title: "Select the file to export to"
 
-    component ChosenFolderDialog: FolderDialog {
-        // The folder shown as chosen when the dialog opens.
-        property string startFolder: ""
-        property bool listWatched: false
-
-        // Qt's own dialog chooses an entry of its list each time it has read the list: in the
-        // folder above the start folder, the start folder is chosen in its place, in the list
-        // itself, so that the list shows what Open chooses. A click on another entry stays. A
-        // native dialog has no such list and takes the chosen folder as it is.
-        function chooseStartFolder() {
-            if (startFolder === "" || !window || !window.contentItem)
-                return
-            const list = window.findNamedItem(window.contentItem, "folderDialogListView")
-            if (!list)
-                return
-            if (!listWatched) {
-                listWatched = true
-                list.countChanged.connect(chooseStartFolder)
-            }
-            const shownFolder = list.model.folder.toString()
-            if (list.count === 0 || shownFolder !== window.folderAbove(startFolder))
-                return
-            // The list's model may still hold the entries of the folder it read first: read again.
-            if (window.folderAbove(list.model.get(0, "fileUrl").toString()) !== shownFolder) {
-                list.model.showHidden = !list.model.showHidden
-                list.model.showHidden = !list.model.showHidden
+        onAccepted: {
+            console.log("selectedFolder: " + folderDialog.selectedFolder)
+            // A download finishing while the dialog was open refreshes the list and empties the
+            // selection: nothing would be saved.
+            if (dokManager.getVentilationNumberSelected() === 0) {
+                messageDialogExportNoVentilationSelected.open()
                 return
             }
-            // A start folder that is gone leaves nothing chosen: Open then waits for a choice.
-            const index = list.model.indexOf(startFolder)
-            list.currentIndex = index
-            if (index < 0)
-                selectedFolder = ""
-        }
-
-        onVisibleChanged: {
-            if (visible)
-                chooseStartFolder()
-            else
-                destroy()
+            const folder = folderDialog.selectedFolder.toString()
+            messageDialogConfirmExtraction.pathVentilations = folder
+            if (!dokManager.exportVentilation(folder)) {
+                messageDialogLastOperationFailed.open()
+                return
+            }
+            messageDialogConfirmExtraction.open()
+            window.uncheckAll()
         }
     }
 
-    Component {
-        id: exportFolderDialog
+    ChosenFolderDialog {
+        id: folderDialogUpdate
+        objectName: "folderDialogUpdate"
+        title: "Select the firmware folder"
 
-        ChosenFolderDialog {
-            objectName: "folderDialog"
-            title: "Select the file to export to"
-
-            onAccepted: {
-                console.log("selectedFolder: " + selectedFolder)
-                // A download finishing while the dialog was open refreshes the list and empties the
-                // selection: nothing would be saved.
-                if (dokManager.getVentilationNumberSelected() === 0) {
-                    messageDialogExportNoVentilationSelected.open()
-                    return
-                }
-                const folder = selectedFolder.toString()
-                messageDialogConfirmExtraction.pathVentilations = folder
-                if (!dokManager.exportVentilation(folder)) {
-                    messageDialogLastOperationFailed.open()
-                    return
-                }
-                messageDialogConfirmExtraction.open()
-                window.uncheckAll()
-            }
-        }
-    }
-
-    Component {
-        id: firmwareFolderDialog
-
-        ChosenFolderDialog {
-            objectName: "folderDialogUpdate"
-            title: "Select the firmware folder"
-
-            onAccepted: {
-                console.log("selectedFolder: " + selectedFolder)
-                dokManager.updateFirmware(selectedFolder.toString(), false)
-            }
+        onAccepted: {
+            console.log("selectedFolder: " + folderDialogUpdate.selectedFolder)
+            dokManager.updateFirmware(folderDialogUpdate.selectedFolder.toString(), false)
         }
     }
 

@@ -123,22 +123,22 @@ bool Database::insertVentilation(QByteArray const &ventilation, int eepromId)
     return true;
 }
 
-int Database::countVentilations(QByteArray const &ventilation, QString deviceName)
+bool Database::readVentilationBodies(QString deviceName, QSet<QByteArray> *bodies)
 {
     QSqlQuery query;
-    // The lengths first: a record of another length is passed without reading its bytes.
-    query.prepare(QStringLiteral(
-        "SELECT count(*) FROM ventilations INNER JOIN eeproms ON ventilations.eepromId = eeproms.id "
-        "WHERE length(ventilations.ventilation) = :length AND ventilations.ventilation = :ventilation "
-        "AND eeproms.deviceName = :deviceName"));
-    query.bindValue(QStringLiteral(":length"), ventilation.size());
-    query.bindValue(QStringLiteral(":ventilation"), ventilation);
+    query.setForwardOnly(true);
+    // The device's dumps first, in one pass: a dump row is not read once per record.
+    query.prepare(
+        QStringLiteral("SELECT ventilation FROM ventilations WHERE eepromId IN (SELECT id FROM eeproms "
+                       "WHERE deviceName = :deviceName)"));
     query.bindValue(QStringLiteral(":deviceName"), deviceName);
-    if (!query.exec() || !query.next()) {
-        log() << "Error: count ventilations failed";
-        return -1;
+    if (!query.exec()) {
+        log() << "Error: get stored ventilations failed";
+        return false;
     }
-    return query.value(0).toInt();
+    while (query.next())
+        bodies->insert(query.value(0).toByteArray());
+    return true;
 }
 
 QList<Database::DatabaseVentilation> Database::getVentilations()

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -32,9 +33,9 @@ public:
 
     int insertEeprom(QByteArray const &eeprom, QString deviceName);
     bool insertVentilation(QByteArray const &ventilation, int eepromId);
-    // The number of stored records with exactly these bytes from dumps of that device; -1 on
-    // failure.
-    int countVentilations(QByteArray const &ventilation, QString deviceName);
+    // Adds to bodies every record body stored from dumps of that device; false when they cannot
+    // be read.
+    bool readVentilationBodies(QString deviceName, QSet<QByteArray> *bodies);
     QList<DatabaseVentilation> getVentilations();
     // The rows of getVentilations handed to onRow one at a time as they are read, with the
     // same log lines; returns the number of rows.

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QSet>
 
 namespace {
 
@@ -114,6 +115,9 @@ namespace {
 // transaction; returns the number of the dump's records, or notStored at the first refusal.
 int storeDump(QByteArray const &eeprom, Database *database, const QString &deviceName)
 {
+    QSet<QByteArray> stored;
+    if (!database->readVentilationBodies(deviceName, &stored))
+        return notStored;
     const int eepromId = database->insertEeprom(eeprom, deviceName);
     if (eepromId == -1)
         return notStored;
@@ -121,12 +125,11 @@ int storeDump(QByteArray const &eeprom, Database *database, const QString &devic
     for (const QByteArray &body : hexSplitEeprom(eeprom)) {
         if (body.isEmpty())
             continue;
-        const int copies = database->countVentilations(body, deviceName);
-        if (copies < 0)
-            return notStored;
-        if (copies > 0)
+        if (stored.contains(body))
             qDebug().noquote() << tag + QStringLiteral("Ventilation already stored");
-        else if (!database->insertVentilation(body, eepromId))
+        else if (database->insertVentilation(body, eepromId))
+            stored.insert(body);
+        else
             return notStored;
         ++records;
     }

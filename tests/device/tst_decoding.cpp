@@ -113,6 +113,11 @@ void TestDecoding::streams_data()
         << QByteArrayList{deviceFrame(0xA5, hexBytes("7F")), endFrame}
         << QStringList{"err 3", "decoded", "cmd 7 []", "decoded"}
         << QStringList{tag + "decodeCommand -  Received ACK_NOK", decodeError} << QStringList{};
+    // A dump may hold 0x7F at a packet's start: only a payload of that byte alone is a refusal.
+    QTest::newRow("data packet that starts with 7F")
+        << QByteArrayList{deviceFrame(0xA5, hexBytes("7F 01 02")), endFrame}
+        << QStringList{"cmd 5", "decoded", "cmd 7 [7f0102]", "decoded"} << QStringList{}
+        << QStringList{tag + "decodeCommand -  Received ACK_NOK", decodeError};
     QTest::newRow("refusal of version") << QByteArrayList{hexBytes("40 70 00 02 00 7F 69")}
                                         << QStringList{"err 3", "decoded"} << QStringList{} << QStringList{};
     const QString dropped = tag + "decodeCommand - Bytes before the frame start dropped: ";
@@ -211,6 +216,10 @@ void TestDecoding::streams_data()
                                     << QStringList{tag + "decodeCommand UPDATE_REQUEST",
                                                    tag + "decodeCommand extract ventilation ACK"}
                                     << QStringList{};
+    // Its length is that of a frame without CRC: it waits for one more byte before it is judged.
+    QTest::newRow("header of length zero alone is not complete")
+        << QByteArrayList{hexBytes("40 80 00 00 00"), hexBytes("00")}
+        << QStringList{"decoded", "err 1", "decoded"} << QStringList{incomplete} << QStringList{};
     QTest::newRow("zero length never reads past the buffer")
         << QByteArrayList{hexBytes("40 80 00 00 00 00")} << QStringList{"err 1", "decoded"} << QStringList{}
         << QStringList{};

@@ -50,10 +50,8 @@ private slots:
     void packetNotValidatedIsSentAgain_data();
     void packetNotValidatedIsSentAgain();
     void noAnswerToTheThirdPacket();
-    void missingPackageFile();
-    void unreadablePackageFile_data();
-    void unreadablePackageFile();
-    void emptyImageIsRefused();
+    void badPackageIsRefused_data();
+    void badPackageIsRefused();
     void exitAnsweredWhileAPingRuns();
     void exitAnswerThatDoesNotCome_data();
     void exitAnswerThatDoesNotCome();
@@ -341,62 +339,41 @@ void TestTalvikUpdate::noAnswerToTheThirdPacket()
     QCOMPARE(failed.count(), 1);
 }
 
-void TestTalvikUpdate::missingPackageFile()
+void TestTalvikUpdate::badPackageIsRefused_data()
 {
-    const auto files = package(3000);
-    QVERIFY(files);
-    QVERIFY(QFile::remove(files->filePath("qln-wqx.sign")));
-    Driver d;
-    d.startDiscovered();
-    const qsizetype sent = d.link->sent.size();
-    QSignalSpy started(&d.talvik, &Talvik::startUpdate);
-    QSignalSpy failed(&d.talvik, &Talvik::updateFailed);
-    LogCapture log;
-    QCOMPARE(d.talvik.updateDevice(files->url()), QStringLiteral("badFile"));
-    QCOMPARE(log.startingWith(packageTag), QStringList{packageTag + "Error: cannot open file"});
-    QCOMPARE(log.startingWith(talvikTag), QStringList());
-    QCOMPARE(started.count(), 0);
-    QCOMPARE(failed.count(), 0);
-    QCOMPARE(d.link->sent.size(), sent);
-    QCOMPARE(d.talvik.getNumberOfTasks(), 0);
-    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
-}
+    QTest::addColumn<int>("imageSize");
+    QTest::addColumn<QString>("spoiledFile");
+    QTest::addColumn<bool>("leftAsFolder"); // there but not readable, instead of missing
+    QTest::addColumn<QString>("packageLine");
+    QTest::addColumn<int>("failures");
 
-void TestTalvikUpdate::unreadablePackageFile_data()
-{
-    QTest::addColumn<QString>("fileName");
+    const QString cannotOpen = packageTag + "Error: cannot open file";
+    QTest::newRow("no signature file") << 3000 << "qln-wqx.sign" << false << cannotOpen << 0;
+    // A folder of that name: the tests run as root, who reads any file.
     for (const char *name : {"qln-wqx.hash", "qln-wqx.sign", "qln-wqx.bin"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+        QTest::addRow("%s unreadable", name) << 3000 << QString::fromLatin1(name) << true << cannotOpen << 1;
+    QTest::newRow("empty image") << 0 << QString() << false << packageTag + "Error: empty firmware image"
+                                 << 1;
 }
 
-// There but not readable (a folder of that name: the tests run as root, who reads any file).
-void TestTalvikUpdate::unreadablePackageFile()
+// Nothing is sent, queued or started; a package that is there but cannot be used ends the update
+// the user asked for.
+void TestTalvikUpdate::badPackageIsRefused()
 {
-    QFETCH(QString, fileName);
-    const auto files = package(3000);
-    QVERIFY(files);
-    const QString path = files->filePath(qPrintable(fileName));
-    QVERIFY(QFile::remove(path));
-    QVERIFY(QDir().mkdir(path));
-    Driver d;
-    d.startDiscovered();
-    const qsizetype sent = d.link->sent.size();
-    QSignalSpy started(&d.talvik, &Talvik::startUpdate);
-    QSignalSpy failed(&d.talvik, &Talvik::updateFailed);
-    LogCapture log;
-    QCOMPARE(d.talvik.updateDevice(files->url()), QStringLiteral("badFile"));
-    QVERIFY(log.contains(packageTag + "Error: cannot open file"));
-    QCOMPARE(failed.count(), 1);
-    QCOMPARE(started.count(), 0);
-    QCOMPARE(d.link->sent.size(), sent);
-    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
-}
+    QFETCH(int, imageSize);
+    QFETCH(QString, spoiledFile);
+    QFETCH(bool, leftAsFolder);
+    QFETCH(QString, packageLine);
+    QFETCH(int, failures);
 
-void TestTalvikUpdate::emptyImageIsRefused()
-{
-    const auto files = package(0);
+    const auto files = package(imageSize);
     QVERIFY(files);
-    QCOMPARE(QFileInfo(files->imagePath()).size(), 0);
+    if (!spoiledFile.isEmpty()) {
+        const QString path = files->filePath(qPrintable(spoiledFile));
+        QVERIFY(QFile::remove(path));
+        if (leftAsFolder)
+            QVERIFY(QDir().mkdir(path));
+    }
     Driver d;
     d.startDiscovered();
     const qsizetype sent = d.link->sent.size();
@@ -405,8 +382,9 @@ void TestTalvikUpdate::emptyImageIsRefused()
     QSignalSpy progressed(&d.talvik, &Talvik::updateProgress);
     LogCapture log;
     QCOMPARE(d.talvik.updateDevice(files->url()), QStringLiteral("badFile"));
-    QCOMPARE(log.startingWith(packageTag), QStringList{packageTag + "Error: empty firmware image"});
-    QCOMPARE(failed.count(), 1);
+    QCOMPARE(log.startingWith(packageTag), QStringList{packageLine});
+    QCOMPARE(log.startingWith(talvikTag), QStringList());
+    QCOMPARE(failed.count(), failures);
     QCOMPARE(started.count(), 0);
     QCOMPARE(progressed.count(), 0);
     QCOMPARE(d.link->sent.size(), sent);

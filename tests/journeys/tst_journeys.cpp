@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using namespace WindowDriver;
 
 namespace {
@@ -140,21 +142,60 @@ bool waitForChosenFolder(QQuickWindow *window, const QString &title, const QStri
         10000);
 }
 
-// The last export folder as an earlier run leaves it in the database.
-void storeExportFolder(const QString &databasePath, const QString &folder)
+// A change to the database file as an earlier run of the program leaves it; false when the
+// change fails.
+bool changeDatabase(const QString &databasePath, const std::function<bool(Database &)> &change)
 {
+    bool changed = false;
     {
         Database database;
         database.init(databasePath);
-        QVERIFY(database.setExportPath(QUrl::fromLocalFile(folder).toString()));
+        changed = change(database);
         database.close();
     }
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    return changed;
+}
+
+// The last export folder as an earlier run leaves it in the database.
+void storeExportFolder(const QString &databasePath, const QString &folder)
+{
+    QVERIFY(changeDatabase(databasePath, [&](Database &database) {
+        return database.setExportPath(QUrl::fromLocalFile(folder).toString());
+    }));
 }
 
 QStringList csvFiles(const QString &folder)
 {
     return QDir(folder).entryList({"*.csv"}, QDir::Files);
+}
+
+// The auto-extract setting as an earlier run leaves it in the database.
+void storeAutoExtract(const QString &databasePath)
+{
+    QVERIFY(changeDatabase(databasePath, [](Database &database) { return database.setAutoExtract(true); }));
+}
+
+// A database file that takes `accepted` ventilation records and refuses every one after them,
+// as a full disk would.
+void refuseRecordsAfter(const QString &databasePath, int accepted)
+{
+    QVERIFY(changeDatabase(databasePath, [accepted](Database &) {
+        QSqlQuery trigger;
+        return trigger.exec(
+            QString("CREATE TRIGGER refuse BEFORE INSERT ON ventilations WHEN (SELECT "
+                    "count(*) FROM ventilations) >= %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                .arg(accepted));
+    }));
+}
+
+// What the open popups show, each as the texts a person reads in it.
+QList<QStringList> shownPopupTexts(QQuickWindow *window)
+{
+    QList<QStringList> shown;
+    for (QObject *popup : openPopups(window))
+        shown.append(visibleTexts(popupItem(popup)));
+    return shown;
 }
 
 } // namespace
@@ -180,6 +221,9 @@ private slots:
     void unplugDuringADownload();
     void refusedDownload();
     void eraseConfirmedLate();
+    void eraseRefusedThenDownloadedAgain();
+    void downloadNotStored();
+    void resultLeftOpenWhileTheNextEnds();
     void deleteWithConfirmation();
     void firmwareUpdateFromAFolder();
     void deviceModeSwitch();
@@ -742,18 +786,20 @@ void TestJourneys::refusedDownload()
     QVERIFY(window);
     const QByteArray memory = device->memory();
 
-    // The download's timer runs a short period here, so that a second report would come soon.
+    connect(device.get(), &SimulatedVelmora::commandReceived, this, [&](int code) {
+        if (code == VelmoraWire::ExtractVentilations && device->frameCount(code) == 1)
+            device->injectFault(SimulatedFault::Refusal, 2); // this request and its retry
+    });
+    // Once the failure is reported, the download's timer is given a short period: one that the
+    // failure left running starts again with it and would report soon; a stopped one stays so.
     auto *downloadTimer = program->driver().findChild<QTimer *>("extractionTimer");
     QVERIFY(downloadTimer);
     const int downloadPeriodMs = downloadTimer->interval();
     const int shortPeriodMs = 300;
-    connect(device.get(), &SimulatedVelmora::commandReceived, this, [&](int code) {
-        if (code == VelmoraWire::ExtractVentilations && device->frameCount(code) == 1) {
-            downloadTimer->setInterval(shortPeriodMs);
-            device->injectFault(SimulatedFault::Refusal, 2); // this request and its retry
-        }
-    });
     QSignalSpy failures(&program->driver(), &Talvik::talvikCommunicationFailed);
+    const QMetaObject::Connection shortening =
+        connect(&program->driver(), &Talvik::talvikCommunicationFailed, this,
+                [&] { downloadTimer->setInterval(shortPeriodMs); });
     clickButton(window->contentItem(), "Download");
     QVERIFY(waitForPopup("Last operation failed"));
     QCOMPARE(popupText(openPopup(window, "Last operation failed")),
@@ -763,7 +809,7 @@ void TestJourneys::refusedDownload()
     closeMessage("Last operation failed");
 
     // Two pings later a whole ping period (1000 ms) has passed, more than the short period
-    // started before the failure: nothing more is reported.
+    // given at the failure: nothing more is reported.
     const int pings = device->frameCount(VelmoraWire::Ping);
     QTRY_VERIFY_WITH_TIMEOUT(device->frameCount(VelmoraWire::Ping) >= pings + 2, deviceTimeoutMs);
     QCOMPARE(failures.size(), 1);
@@ -771,6 +817,7 @@ void TestJourneys::refusedDownload()
     QCOMPARE(countRows(databasePath, "ventilations"), 0);
     QCOMPARE(device->memory(), memory);
 
+    disconnect(shortening);
     downloadTimer->setInterval(downloadPeriodMs);
     download(3);
     QCOMPARE(countRows(databasePath, "ventilations"), 3);
@@ -811,6 +858,92 @@ void TestJourneys::eraseConfirmedLate()
     shoot("result");
     closeMessage("Ventilations extracted successfully");
     QCOMPARE(countRows(databasePath, "ventilations"), 3);
+}
+
+// The device refuses the erase: the download is reported failed and stays on the device; the
+// next download stores nothing twice, lists each ventilation once and erases the device.
+void TestJourneys::eraseRefusedThenDownloadedAgain()
+{
+    QQuickWindow *window = startWithDevice(3);
+    QVERIFY(window);
+    const QByteArray memory = device->memory();
+    connect(device.get(), &SimulatedVelmora::commandReceived, this, [&](int code) {
+        if (code == VelmoraWire::EraseData && device->frameCount(code) == 1)
+            device->injectFault(SimulatedFault::Refusal, 2); // this request and its retry
+    });
+    clickButton(window->contentItem(), "Download");
+    QVERIFY(waitForPopup("Last operation failed", downloadTimeoutMs));
+    QTRY_VERIFY(!openPopup(window, "Dowloading ventilations in progress ..."));
+    QCOMPARE(device->frameCount(VelmoraWire::EraseData), 2);
+    QCOMPARE(device->memory(), memory);
+    QCOMPARE(countRows(databasePath, "ventilations"), 3);
+    shoot("erase-refused");
+    closeMessage("Last operation failed");
+
+    QSignalSpy erased(device.get(), &SimulatedVelmora::memoryErased);
+    download(3);
+    QCOMPARE(erased.size(), 1);
+    QCOMPARE(countRows(databasePath, "ventilations"), 3);
+    QCOMPARE(countRows(databasePath, "eeproms"), 2);
+    QTRY_COMPARE(listView(window)->property("count").toInt(), 3);
+    const QStringList rows = shownRows(window);
+    QCOMPARE(QSet<QString>(rows.begin(), rows.end()).size(), 3);
+    shoot("listed-once");
+}
+
+// The database refuses a record in the middle of the dump (a full disk): nothing of it is kept,
+// the window says the operation failed, and the device keeps its recordings.
+void TestJourneys::downloadNotStored()
+{
+    refuseRecordsAfter(databasePath, 10);
+    QQuickWindow *window = startWithDevice(37);
+    QVERIFY(window);
+    const QByteArray memory = device->memory();
+    clickButton(window->contentItem(), "Download");
+    QVERIFY(waitForPopup("Last operation failed", downloadTimeoutMs));
+    QVERIFY(
+        text(popupItem(openPopup(window, "Last operation failed")), "Last operation failed, please retry"));
+    QCOMPARE(openPopups(window).size(), 1);
+    shoot("not-stored");
+    closeMessage("Last operation failed");
+
+    // Two pings later the download is over: no erase went out.
+    const int pings = device->frameCount(VelmoraWire::Ping);
+    QTRY_VERIFY_WITH_TIMEOUT(device->frameCount(VelmoraWire::Ping) >= pings + 2, deviceTimeoutMs);
+    QCOMPARE(device->frameCount(VelmoraWire::EraseData), 0);
+    QCOMPARE(device->memory(), memory);
+    QCOMPARE(countRows(databasePath, "ventilations"), 0);
+    QCOMPARE(countRows(databasePath, "eeproms"), 0);
+    QVERIFY(openPopups(window).isEmpty());
+}
+
+// The result of a download is left open, the next device is plugged in and its download ends:
+// the dialog shows the new result, alone.
+void TestJourneys::resultLeftOpenWhileTheNextEnds()
+{
+    storeAutoExtract(databasePath);
+    QQuickWindow *window = startWithDevice(3);
+    QVERIFY(window);
+    QVERIFY(waitForPopup("Ventilations extracted successfully", downloadTimeoutMs));
+    QTRY_VERIFY(text(popupItem(openPopup(window, "Ventilations extracted successfully")), extractedText(3)));
+    shoot("first-result");
+
+    device->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Pending"), deviceTimeoutMs);
+    device->setSerialNumber("98765b432");
+    device->setMemory(makeDemoMemory(5, 3));
+    QVERIFY(device->plugIn());
+    QVERIFY(waitForPopup("Dowloading ventilations in progress ...", downloadTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!openPopup(window, "Dowloading ventilations in progress ..."),
+                             downloadTimeoutMs);
+    QTRY_COMPARE(shownPopupTexts(window).size(), 1);
+    const QStringList shown = shownPopupTexts(window).first();
+    QVERIFY2(shown.contains("Ventilations extracted successfully"), qPrintable(shown.join(" | ")));
+    QVERIFY2(shown.contains(extractedText(5)), qPrintable(shown.join(" | ")));
+    QVERIFY2(!shown.contains(extractedText(3)), qPrintable(shown.join(" | ")));
+    shoot("second-result");
+    closeMessage("Ventilations extracted successfully");
+    QCOMPARE(countRows(databasePath, "ventilations"), 8);
 }
 
 // Delete with confirmation, and with Cancel.

@@ -1,3 +1,7 @@
+#ifdef STANDINS_WITH_DEVICE
+#include "devicecommand.h"
+#include "driverfixture.h"
+#endif
 #include "logcapture.h"
 #include "programobjects.h"
 #include "serialportcommunication.h"
@@ -91,6 +95,37 @@ QString perform(Controller *controller, const QString &call, const QString &fold
     return QString();
 }
 
+// The signals of an object that are among the given signatures, as it emits them, in order.
+class SignalLog : public QObject
+{
+    Q_OBJECT
+
+public:
+    SignalLog(QObject *sender, const QList<QByteArray> &signatures)
+    {
+        const QMetaMethod noteSlot = staticMetaObject.method(staticMetaObject.indexOfSlot("note()"));
+        for (const QByteArray &signature : signatures) {
+            const int index = sender->metaObject()->indexOfSignal(signature.constData());
+            if (index >= 0)
+                connect(sender, sender->metaObject()->method(index), this, noteSlot);
+        }
+    }
+    QList<QByteArray> noted;
+
+public slots:
+    void note() { noted.append(sender()->metaObject()->method(senderSignalIndex()).methodSignature()); }
+};
+
+QList<QByteArray> ownSignals(const QMetaObject &meta)
+{
+    QList<QByteArray> signatures;
+    for (const QByteArray &signature : ownSignatures(meta)) {
+        if (findMethod(meta, signature).methodType() == QMetaMethod::Signal)
+            signatures.append(signature);
+    }
+    return signatures;
+}
+
 } // namespace
 
 class TestStandIns : public QObject
@@ -104,6 +139,8 @@ private slots:
     void coversTheQmlInterface();
     void behavesAsTheController_data();
     void behavesAsTheController();
+    void answersAsTheDriver_data();
+    void answersAsTheDriver();
 
 private:
     template <class Controller>
@@ -277,6 +314,78 @@ void TestStandIns::check(Controller *controller, const QString &folderUrl, const
     QCOMPARE(returned, results);
     QCOMPARE(emitted, events);
     QCOMPARE(controller->getVentilationNumberSelected(), selected);
+}
+
+// What the screens rely on of the driver: the slots they call and the signals they then wait for,
+// which the QML tests emit on the stand-in by hand. The calls go by name, as QML makes them, to the
+// stand-in and to the real driver against the simulated device; the real driver emits, of the
+// signals the stand-in offers, exactly those.
+void TestStandIns::answersAsTheDriver_data()
+{
+    QTest::addColumn<QByteArrayList>("calls");
+    QTest::addColumn<int>("refusals"); // frames the device answers with a refusal
+    QTest::addColumn<QByteArrayList>("awaited");
+    QTest::addColumn<QByteArray>("until"); // the real driver's signal that ends the story
+
+    const QByteArray failed = "talvikCommunicationFailed()";
+    QTest::newRow("diagnostic mode on")
+        << QByteArrayList{"sendDiagnosticOn"} << 0 << QByteArrayList{"enablingDiagnosticModeSent()"}
+        << QByteArray("enablingDiagnosticModeSent()");
+    QTest::newRow("diagnostic mode off")
+        << QByteArrayList{"sendDiagnosticOff"} << 0 << QByteArrayList{"disablingDiagnosticModeSent()"}
+        << QByteArray("disablingDiagnosticModeSent()");
+    QTest::newRow("diagnostic mode refused")
+        << QByteArrayList{"sendDiagnosticOn"} << 2 << QByteArrayList{failed} << failed;
+    // The screens see a download only through the controller until the erase is confirmed.
+    QTest::newRow("download") << QByteArrayList{"extractVentilations"} << 0 << QByteArrayList{}
+                              << QByteArray("ventilationsExtracted(const QByteArray*)");
+    QTest::newRow("download refused")
+        << QByteArrayList{"extractVentilations"} << 2 << QByteArrayList{failed} << failed;
+}
+
+void TestStandIns::answersAsTheDriver()
+{
+    QFETCH(QByteArrayList, calls);
+    QFETCH(int, refusals);
+    QFETCH(QByteArrayList, awaited);
+    QFETCH(QByteArray, until);
+
+    const QList<QByteArray> screenSignals = ownSignals(StandInTalvik::staticMetaObject);
+    for (const QByteArray &signature : awaited)
+        QVERIFY2(screenSignals.contains(signature), signature.constData());
+    StandInTalvik standIn;
+    QStringList names;
+    for (const QByteArray &call : calls) {
+        QVERIFY2(QMetaObject::invokeMethod(&standIn, call.constData()), call.constData());
+        names.append(QString::fromLatin1(call));
+    }
+    QCOMPARE(standIn.callNames(), names);
+
+#ifdef STANDINS_WITH_DEVICE
+    LogCapture quiet;
+    Driver d;
+    d.device.setMemory(makeDemoMemory(2));
+    d.startDiscovered();
+    if (QTest::currentTestFailed())
+        return;
+    if (refusals > 0)
+        d.device.injectFault(SimulatedFault::Refusal, refusals);
+    SignalLog emitted(&d.talvik, screenSignals);
+    QSignalSpy ended(&d.talvik, ("2" + until).constData());
+    QVERIFY(ended.isValid());
+    for (const QByteArray &call : calls)
+        QVERIFY2(QMetaObject::invokeMethod(&d.talvik, call.constData()), call.constData());
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), longWait);
+    // A PING answered afterwards: whatever the story still had to emit has come.
+    bool pingAnswered = false;
+    connect(d.codec, &SerialPortCommand::commandReceived, &emitted,
+            [&pingAnswered](int command) { pingAnswered = pingAnswered || command == COMMAND_PING; });
+    d.talvik.ping();
+    QTRY_VERIFY_WITH_TIMEOUT(pingAnswered, longWait);
+    QCOMPARE(emitted.noted, awaited);
+#else
+    QSKIP("the real driver needs a pseudo-terminal for the simulated device");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestStandIns)

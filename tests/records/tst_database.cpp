@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -30,6 +31,21 @@ QByteArray fileBytes(const QString &path)
     return file.readAll();
 }
 
+// SQLite's file change counter (header bytes 24 to 27, big-endian): one more per write
+// transaction that reached the file.
+quint32 fileChangeCounter(const QString &path)
+{
+    return qFromBigEndian<quint32>(fileBytes(path).mid(24, 4).constData());
+}
+
+QList<int> idsFrom(int first, int last)
+{
+    QList<int> ids;
+    for (int id = first; id <= last; ++id)
+        ids.append(id);
+    return ids;
+}
+
 } // namespace
 
 class TestDatabase : public QObject
@@ -50,8 +66,8 @@ private slots:
     void autoExtractIsTrueOnlyForTrue_data();
     void autoExtractIsTrueOnlyForTrue();
     void exportPathIsKeptExactly();
-    void deleteStopsAtFirstFailure();
-    void deleteOfNothingOrUnknownIdsSucceeds();
+    void deleteVentilation_data();
+    void deleteVentilation();
     void unusableFileFailsEveryOperation_data();
     void unusableFileFailsEveryOperation();
 };
@@ -286,40 +302,67 @@ void TestDatabase::exportPathIsKeptExactly()
     QCOMPARE(db.getExportPath(), url);
 }
 
-void TestDatabase::deleteStopsAtFirstFailure()
+void TestDatabase::deleteVentilation_data()
 {
-    DatabaseFile file;
-    Database db;
-    db.init(file.path());
-    const int dump = db.insertEeprom("\x01", "A");
-    for (int i = 1; i <= 9; ++i)
-        QVERIFY(db.insertVentilation(QByteArray(1, char(i)), dump));
-    QVERIFY(execute("CREATE TRIGGER keep7 BEFORE DELETE ON ventilations WHEN OLD.id = 7 "
-                    "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<int>("keptId"); // a trigger refuses its delete; 0 for none
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QList<int>>("remaining");
+    QTest::addColumn<quint32>("writes");
+    QTest::addColumn<QStringList>("lines");
 
-    LogCapture capture;
-    QCOMPARE(db.deleteVentilation({5, 7, 9}), false);
-    QCOMPARE(capture.take(),
-             (QStringList{line("Delete ventilation"), line("Error: delete ventilation failed")}));
-    FileReader reader(file.path());
-    QCOMPARE(reader.values("SELECT id FROM ventilations ORDER BY id"),
-             (QVariantList{1, 2, 3, 4, 6, 7, 8, 9}));
-
-    QCOMPARE(db.deleteVentilation({1, 2, 3}), true);
-    QCOMPARE(capture.take(), QStringList{line("Delete ventilation")});
-    QCOMPARE(reader.values("SELECT id FROM ventilations ORDER BY id"), (QVariantList{4, 6, 7, 8, 9}));
-    QCOMPARE(reader.values("SELECT count(*) FROM eeproms"), QVariantList{1});
+    const QStringList deleted = {line("Delete ventilation")};
+    const QStringList failed = {line("Delete ventilation"), line("Error: delete ventilation failed")};
+    QTest::newRow("three of nine") << 9 << QList<int>{1, 2, 3} << 0 << true << idsFrom(4, 9) << 1u << deleted;
+    QTest::newRow("a thousand in one write")
+        << 1000 << idsFrom(1, 1000) << 0 << true << QList<int>{} << 1u << deleted;
+    // What was deleted before the failing id stays deleted.
+    QTest::newRow("stops at the first failure")
+        << 9 << QList<int>{5, 7, 9} << 7 << false << QList<int>{1, 2, 3, 4, 6, 7, 8, 9} << 1u << failed;
+    QTest::newRow("nothing") << 1 << QList<int>{} << 0 << true << QList<int>{1} << 0u << deleted;
+    QTest::newRow("unknown ids") << 1 << QList<int>{12, 13} << 0 << true << QList<int>{1} << 0u << deleted;
 }
 
-void TestDatabase::deleteOfNothingOrUnknownIdsSucceeds()
+void TestDatabase::deleteVentilation()
 {
+    QFETCH(int, stored);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, keptId);
+    QFETCH(bool, result);
+    QFETCH(QList<int>, remaining);
+    QFETCH(quint32, writes);
+    QFETCH(QStringList, lines);
+
     DatabaseFile file;
     Database db;
     db.init(file.path());
-    QVERIFY(db.insertVentilation("\x01", db.insertEeprom("\x01", "A")));
-    QCOMPARE(db.deleteVentilation({}), true);
-    QCOMPARE(db.deleteVentilation({12, 13}), true);
-    QCOMPARE(db.getVentilations().size(), 1);
+    QCOMPARE(db.insertEeprom("\x01", "A"), 1);
+    QVERIFY(execute(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                            "INSERT INTO ventilations (eepromId, ventilation) SELECT 1, x'01' FROM n")
+                        .arg(stored)));
+    if (keptId)
+        QVERIFY(execute(QString("CREATE TRIGGER kept BEFORE DELETE ON ventilations WHEN OLD.id = %1 "
+                                "BEGIN SELECT RAISE(ABORT, 'kept'); END")
+                            .arg(keptId)));
+
+    const quint32 counterBefore = fileChangeCounter(file.path());
+    LogCapture capture;
+    QCOMPARE(db.deleteVentilation(ids), result);
+    QCOMPARE(capture.take(), lines);
+    QCOMPARE(fileChangeCounter(file.path()) - counterBefore, writes);
+    FileReader reader(file.path());
+    QVariantList remainingIds;
+    for (int id : remaining)
+        remainingIds.append(id);
+    QCOMPARE(reader.values("SELECT id FROM ventilations ORDER BY id"), remainingIds);
+    QCOMPARE(reader.values("SELECT count(*) FROM eeproms"), QVariantList{1});
+
+    // Nothing is left open: the next delete goes through.
+    if (!remaining.isEmpty()) {
+        QCOMPARE(db.deleteVentilation({remaining.first()}), true);
+        QCOMPARE(reader.values("SELECT count(*) FROM ventilations"), QVariantList{remaining.size() - 1});
+    }
 }
 
 void TestDatabase::unusableFileFailsEveryOperation_data()

@@ -1,6 +1,7 @@
 #include "quicktestsetup.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -76,6 +77,14 @@ bool polishPending(const QQuickItem *item)
 bool TestEnvironment::waitForPolished(QQuickItem *item)
 {
     return item && QTest::qWaitFor([item] { return !polishPending(item); });
+}
+
+QString TestEnvironment::makeFolder(const QString &relativePath)
+{
+    const QString path = folders.filePath(relativePath);
+    if (!folders.isValid() || !QDir().mkpath(path))
+        return QString();
+    return QUrl::fromLocalFile(path).toString();
 }
 
 QString TestEnvironment::styleName() const

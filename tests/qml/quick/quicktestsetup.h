@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 
 class QQmlEngine;
@@ -14,7 +15,8 @@ class QQuickItem;
 // and `testEnvironment` with the URLs handed to Qt.openUrlExternally, the debug lines written
 // since the last clearLog() (call it before the lines a test checks), a key click sent to a
 // window of the test's own choosing (TestCase.keyClick always goes to the test's window), and
-// waits for a window to be exposed and for a tree of items to be laid out.
+// waits for a window to be exposed and for a tree of items to be laid out, and folders made in a
+// temporary folder of the run.
 class TestEnvironment : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,9 @@ public:
     // Waits until no item of the tree from the item down has a polish pending (layouts and
     // positioners have placed their children); false when one still has after the time-out.
     Q_INVOKABLE bool waitForPolished(QQuickItem *item);
+    // Makes the folder (and those above it) at that path inside the run's temporary folder and
+    // returns its URL text; "" when it cannot be made.
+    Q_INVOKABLE QString makeFolder(const QString &relativePath);
 
 signals:
     void urlOpened(const QString &url);
@@ -45,6 +50,7 @@ public slots:
 
 private:
     QStringList urls;
+    QTemporaryDir folders;
 };
 
 class QuickTestSetup : public QObject

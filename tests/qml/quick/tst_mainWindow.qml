@@ -606,7 +606,8 @@ Item {
 
         // Open, without a click on a folder, exports into the last export folder, which the
         // dialog shows chosen in the folder above it; each opening starts at the folder stored
-        // at that time. Real folders: the list is the toolkit's own.
+        // at that time, and hands the dialog that folder as its choice as it opens (all that a
+        // native dialog takes). Real folders: the list is the toolkit's own.
         function test_openChoosesTheLastExportFolder_data() {
             return [
                 { tag: "folders after others in their parent", folders: ["file:///usr/share", "file:///usr/lib"],
@@ -619,10 +620,20 @@ Item {
         }
 
         function test_openChoosesTheLastExportFolder(data) {
+            // The folder the dialog is given as its choice when it opens (a native dialog shows
+            // it chosen; Qt's own dialog chooses in its list once it has read it).
+            const handedOver = []
+            const exportDialog = dialog("folderDialog")
+            function recordChoice() {
+                if (exportDialog.visible)
+                    handedOver.push(exportDialog.startFolder)
+            }
+            exportDialog.visibleChanged.connect(recordChoice)
             for (let i = 0; i < data.folders.length; ++i) {
                 const folder = data.folders[i]
                 select([4])
                 const folderDialog = openExportFolderDialog(folder)
+                compare(handedOver, data.folders.slice(0, i + 1))
                 compare(folderDialog.currentFolder.toString(), data.above[i])
                 tryVerify(function () { return shownChoice() === folder }, 5000, folder + " shown chosen")
                 compare(folderDialog.selectedFolder.toString(), folder)
@@ -634,6 +645,7 @@ Item {
                 answer("messageDialogConfirmExtraction", "OK")
                 dokManager.clearCalls()
             }
+            exportDialog.visibleChanged.disconnect(recordChoice)
         }
 
         // A last export folder that is gone: nothing is shown chosen and Open waits for a choice.
@@ -767,6 +779,77 @@ Item {
             compare(openDialogs(), [])
         }
 
+        // Each folder dialog is one popup, shown again at every opening: a closed one leaves no
+        // popup or folder list in the window.
+        function test_folderDialogsOpenTheirOwnPopupAgain_data() {
+            return [
+                { tag: "export", dialog: "folderDialog",
+                  open: function () { select([4]); app.sendAskToExportVentilation() } },
+                { tag: "firmware", dialog: "folderDialogUpdate", open: function () { app.showUpdateDialog() } },
+            ]
+        }
+
+        function test_folderDialogsOpenTheirOwnPopupAgain(data) {
+            dokManager.setReturnValue("getLastExportPath", "file:///usr/share")
+            const folderDialog = dialog(data.dialog)
+            let firstList = null
+            for (let opening = 0; opening < 4; ++opening) {
+                data.open()
+                tryVerify(function () { return folderDialog.visible && folderList() && folderList().visible })
+                if (firstList === null)
+                    firstList = folderList()
+                verify(folderList() === firstList, "opening " + opening + " shows the first popup")
+                compare(dialog(data.dialog), folderDialog)
+                folderDialog.reject()
+                tryVerify(function () { return folderList() === null }, 5000, "no folder list left shown")
+                compare(openDialogs(), [])
+            }
+            compare(dokManager.callNames().indexOf("exportVentilation"), -1)
+            compare(dokManager.callNames().indexOf("updateFirmware"), -1)
+        }
+
+        // The texts of the folder dialogs' own items are plain: a folder name with markup shows as
+        // it is, in the list and in the path above it.
+        function test_folderNamesShowAsPlainText_data() {
+            return [
+                { tag: "export", dialog: "folderDialog", open: function (folder) {
+                    select([4])
+                    dokManager.setReturnValue("getLastExportPath", folder)
+                    app.sendAskToExportVentilation()
+                } },
+                { tag: "firmware", dialog: "folderDialogUpdate", open: function (folder) {
+                    // Before its first opening the dialog takes the folder it opens in.
+                    dialog("folderDialogUpdate").currentFolder = folder.substring(0, folder.lastIndexOf("/"))
+                    app.showUpdateDialog()
+                } },
+            ]
+        }
+
+        function textItemsIn(item) {
+            let found = item.textFormat !== undefined && item.text !== undefined ? [item] : []
+            for (let i = 0; i < item.children.length; ++i)
+                found = found.concat(textItemsIn(item.children[i]))
+            return found
+        }
+
+        function test_folderNamesShowAsPlainText(data) {
+            const folder = testEnvironment.makeFolder(data.tag + "/<b>bold/<i>inner")
+            verify(folder !== "")
+            data.open(folder)
+            const folderDialog = dialog(data.dialog)
+            tryVerify(function () { return folderDialog.visible && folderList() && folderList().count === 1 })
+            let texts = []
+            tryVerify(function () {
+                texts = textItemsIn(app.contentItem.Overlay.overlay).filter(item => item.visible)
+                const shown = texts.map(item => item.text)
+                return shown.indexOf("<i>inner") >= 0 && shown.indexOf("<b>bold") >= 0
+            }, 5000, "the folder and the one above it are shown")
+            for (const item of texts.filter(item => item.text.indexOf("<") >= 0))
+                compare(item.textFormat, Text.PlainText, item.text)
+            folderDialog.reject()
+            tryVerify(function () { return !folderDialog.visible })
+        }
+
         function test_showDiagnosticDialog() {
             app.showDiagnosticDialog()
             const diagnostic = dialog("diagnosticDialog")
@@ -804,8 +887,8 @@ Item {
             compare(dokManager.calls(), [])
         }
 
-        // A message dialog is modal: a click beside it neither closes it nor reaches the window,
-        // and only its buttons close it.
+        // A message or folder dialog is modal: a click beside it neither closes it nor reaches the
+        // window, and only its buttons close it.
         function test_messageDialogsAreModal_data() {
             return [
                 { tag: "result", dialog: "messageDialog", button: "OK" },
@@ -818,6 +901,8 @@ Item {
                 { tag: "update ok", dialog: "messageDialogUpdateSuccess", button: "OK" },
                 { tag: "update failed", dialog: "messageDialogUpdateFailed", button: "OK" },
                 { tag: "bad firmware folder", dialog: "badFirmwareFolder", button: "OK" },
+                { tag: "export folder", dialog: "folderDialog", button: "Cancel" },
+                { tag: "firmware folder", dialog: "folderDialogUpdate", button: "Cancel" },
             ]
         }
 
@@ -834,6 +919,8 @@ Item {
             })
             waitUntilShown(button)
             tryVerify(function () { return laidOut(button) }, 5000, "the buttons are laid out")
+            // A folder dialog's buttons take clicks once its list has been laid out too.
+            verify(testEnvironment.waitForPolished(app.contentItem), "the window is laid out")
             mouseClick(probe)
             // Still open: its own button answers it.
             answer(data.dialog, data.button)

@@ -4,12 +4,12 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-// Gives the message dialogs shown over a window the behaviour of the platform's own message
-// boxes. Qt Quick's fallback for MessageDialog opens as a popup that ignores the dialog's
-// modality: a click beside it closes it without an answer and reaches the item beneath. Each
-// such popup, when the dialog first parents it to the window, is made modal and is closed by
-// its buttons only.
-class ModalMessageDialogs : public QObject
+// Gives the message and folder dialogs shown over a window the behaviour of the platform's own
+// dialogs. Qt Quick's fallbacks for MessageDialog and FolderDialog open as popups that ignore the
+// dialog's modality: a click beside one closes it without an answer and reaches the item
+// beneath. Each such popup, when its dialog first parents it to the window, is made modal and is
+// closed by its buttons only.
+class ModalToolkitDialogs : public QObject
 {
     Q_OBJECT
     QML_ELEMENT

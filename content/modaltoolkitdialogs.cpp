@@ -1,4 +1,4 @@
-#include "modalmessagedialogs.h"
+#include "modaltoolkitdialogs.h"
 
 #include <QChildEvent>
 #include <QEvent>
@@ -9,7 +9,7 @@ namespace {
 constexpr int noAutoClose = 0;
 } // namespace
 
-void ModalMessageDialogs::setWindow(QObject *window)
+void ModalToolkitDialogs::setWindow(QObject *window)
 {
     if (window == watchedWindow)
         return;
@@ -21,11 +21,11 @@ void ModalMessageDialogs::setWindow(QObject *window)
     emit windowChanged();
 }
 
-bool ModalMessageDialogs::eventFilter(QObject *watched, QEvent *event)
+bool ModalToolkitDialogs::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == watchedWindow && event->type() == QEvent::ChildAdded) {
         QObject *child = static_cast<QChildEvent *>(event)->child();
-        if (child->inherits("QQuickMessageDialogImpl")) {
+        if (child->inherits("QQuickMessageDialogImpl") || child->inherits("QQuickFolderDialogImpl")) {
             child->setProperty("modal", true);
             child->setProperty("closePolicy", noAutoClose);
         }
