@@ -5,8 +5,9 @@
 #include <QVariant>
 
 namespace {
-// Popup.NoAutoClose
-constexpr int noAutoClose = 0;
+// Popup.NoAutoClose and Popup.CloseOnEscape
+constexpr int noAutoClose = 0x00;
+constexpr int closeOnEscape = 0x10;
 } // namespace
 
 void ModalToolkitDialogs::setWindow(QObject *window)
@@ -25,9 +26,14 @@ bool ModalToolkitDialogs::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == watchedWindow && event->type() == QEvent::ChildAdded) {
         QObject *child = static_cast<QChildEvent *>(event)->child();
-        if (child->inherits("QQuickMessageDialogImpl") || child->inherits("QQuickFolderDialogImpl")) {
+        // A message dialog is answered by its buttons only; Escape cancels a folder dialog, as
+        // its Cancel button does.
+        if (child->inherits("QQuickMessageDialogImpl")) {
             child->setProperty("modal", true);
             child->setProperty("closePolicy", noAutoClose);
+        } else if (child->inherits("QQuickFolderDialogImpl")) {
+            child->setProperty("modal", true);
+            child->setProperty("closePolicy", closeOnEscape);
         }
     }
     return QObject::eventFilter(watched, event);

@@ -808,6 +808,29 @@ Item {
             compare(dokManager.callNames().indexOf("updateFirmware"), -1)
         }
 
+        // Escape cancels a folder dialog as its Cancel button does: it closes, and nothing is
+        // exported or updated.
+        function test_escapeCancelsAFolderDialog_data() {
+            return test_folderDialogsOpenTheirOwnPopupAgain_data()
+        }
+
+        function test_escapeCancelsAFolderDialog(data) {
+            dokManager.setReturnValue("getLastExportPath", "file:///usr/share")
+            const folderDialog = dialog(data.dialog)
+            const rejected = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"rejected\" }",
+                                                      testCase)
+            rejected.target = folderDialog
+            data.open()
+            tryVerify(function () { return folderDialog.visible && folderList() && folderList().visible })
+            verify(testEnvironment.waitForPolished(app.contentItem), "the window is laid out")
+            testEnvironment.keyClick(app, Qt.Key_Escape)
+            tryCompare(rejected, "count", 1)
+            tryVerify(function () { return !folderDialog.visible }, 5000, data.dialog + " closes")
+            compare(openDialogs(), [])
+            compare(dokManager.callNames().indexOf("exportVentilation"), -1)
+            compare(dokManager.callNames().indexOf("updateFirmware"), -1)
+        }
+
         // The texts of the folder dialogs' own items are plain: a folder name with markup shows as
         // it is, in the list and in the path above it.
         function test_folderNamesShowAsPlainText_data() {
