@@ -894,7 +894,7 @@ void deleteLastOfDateWithTwoFilters(benchmark::State &state)
 
 // `rebuilds` of the shown list besides the refresh: the first leaves out the other device's rows
 // when `filtered`; with `lastOfDate` one more, and the Date entries replaced by the dates but the
-// newest. The row deleted is a copy of the newest stored just before.
+// newest. The row deleted is the series' next ventilation, stored just before.
 void deleteFloor(benchmark::State &state, const std::string &name, int rebuilds, bool filtered,
                  bool lastOfDate)
 {
@@ -902,7 +902,7 @@ void deleteFloor(benchmark::State &state, const std::string &name, int rebuilds,
     timeFloor(
         state, name,
         [&](int) {
-            s.storeRecord(s.count - 1);
+            s.storeRecord(s.count);
             s.floorOfDateEntries(true);
         },
         [&](int) {
