@@ -15,11 +15,12 @@ Item {
     property int ventilationsPerPage: 8
     property var ventToolParent
     // Plain copies of the rows of initialList and the ids of the shown list, read by the loops
-    // over every row; the index in initialList of each ventilation id, kept with initialRows (an
-    // object, whose integer keys are looked up in constant time, unlike a Map's here).
+    // over every row; the index in initialList of each ventilation id (a database row id, so a
+    // small count from 1 on), -1 for none, kept with initialRows. A typed array by id: a Map
+    // here looks its keys up one by one, and an object with numbers as keys is a tree.
     property var initialRows: []
     property var shownIds: []
-    property var initialIndexOfId: ({})
+    property var initialIndexOfId: new Int32Array(0)
     // The rows of a refresh come one signal each after cleanVentilationsDisplay; they wait here
     // and reach both models in one call once the refresh has sent them (updateDatesList), before
     // anything here reads the models, or at the latest when the event loop runs again.
@@ -78,10 +79,20 @@ Item {
 
     // The rows about to be appended to initialList at `firstIndex`, in initialIndexOfId.
     function indexIds(rows, firstIndex) {
-        const indexes = initialIndexOfId
+        let indexes = initialIndexOfId
+        let largest = indexes.length - 1
+        for (let i = 0; i < rows.length; ++i)
+            largest = Math.max(largest, rows[i].ventilationId)
+        if (largest >= indexes.length) {
+            const grown = new Int32Array(largest + 1).fill(-1)
+            grown.set(indexes)
+            indexes = grown
+            initialIndexOfId = grown
+        }
         for (let i = 0; i < rows.length; ++i) {
-            if (indexes[rows[i].ventilationId] === undefined)
-                indexes[rows[i].ventilationId] = firstIndex + i
+            const id = rows[i].ventilationId
+            if (id >= 0 && indexes[id] < 0)
+                indexes[id] = firstIndex + i
         }
     }
 
@@ -97,7 +108,7 @@ Item {
         shownIds = []
         initialList.clear()
         initialRows = []
-        initialIndexOfId = {}
+        initialIndexOfId.fill(-1)
         pendingRows = []
         collectingRows = true
         rowsMaybeSelected = false
@@ -150,15 +161,11 @@ Item {
         appendPendingRows()
         if (initialRows.length !== initialList.count) {
             const rows = []
-            const indexes = {}
-            for (let i = 0; i < initialList.count; ++i) {
-                const row = plainRowOf(initialList.get(i))
-                if (indexes[row.ventilationId] === undefined)
-                    indexes[row.ventilationId] = i
-                rows.push(row)
-            }
+            for (let i = 0; i < initialList.count; ++i)
+                rows.push(plainRowOf(initialList.get(i)))
             initialRows = rows
-            initialIndexOfId = indexes
+            initialIndexOfId = new Int32Array(0)
+            indexIds(rows, 0)
         }
         return initialRows
     }
@@ -166,8 +173,8 @@ Item {
     // The index in initialList of the row with that ventilation id, -1 for none.
     function initialIndexOf(ventilationId) {
         rowsOfInitialList()
-        const index = initialIndexOfId[ventilationId]
-        return index === undefined ? -1 : index
+        const indexes = initialIndexOfId
+        return ventilationId >= 0 && ventilationId < indexes.length ? indexes[ventilationId] : -1
     }
 
     function plainRowOf(element) {
