@@ -129,7 +129,9 @@ Item {
 
     function beginRowReplacement() {
         rowsBeingReplaced = true
+        // qmllint disable type
         Qt.callLater(endRowReplacement)
+        // qmllint enable type
     }
 
     // The rows were not replaced after all: the shown list as the last rebuild would have left it.
