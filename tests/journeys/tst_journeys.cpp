@@ -239,6 +239,7 @@ private:
     void plugInDevice(int ventilations);
     QQuickWindow *startProgram();
     QQuickWindow *startWithDevice(int ventilations, const QString &shownLine = serialNumberShown);
+    void refuseFirstRequest(int code);
     bool waitForPopup(const QString &title, int timeoutMs = deviceTimeoutMs);
     void shoot(const QString &step);
 
@@ -291,6 +292,15 @@ QQuickWindow *TestJourneys::startProgram()
     if (!program->isLoaded() || !program->shortenSplash(1))
         return nullptr;
     return program->waitForMainWindow();
+}
+
+// The device refuses the first request with that command code, and its retry.
+void TestJourneys::refuseFirstRequest(int refusedCode)
+{
+    connect(device.get(), &SimulatedVelmora::commandReceived, this, [this, refusedCode](int code) {
+        if (code == refusedCode && device->frameCount(code) == 1)
+            device->injectFault(SimulatedFault::Refusal, 2);
+    });
 }
 
 // Plugs in the device holding that many ventilations, starts the program and waits until the
@@ -786,10 +796,7 @@ void TestJourneys::refusedDownload()
     QVERIFY(window);
     const QByteArray memory = device->memory();
 
-    connect(device.get(), &SimulatedVelmora::commandReceived, this, [&](int code) {
-        if (code == VelmoraWire::ExtractVentilations && device->frameCount(code) == 1)
-            device->injectFault(SimulatedFault::Refusal, 2); // this request and its retry
-    });
+    refuseFirstRequest(VelmoraWire::ExtractVentilations);
     // Once the failure is reported, the download's timer is given a short period: one that the
     // failure left running starts again with it and would report soon; a stopped one stays so.
     auto *downloadTimer = program->driver().findChild<QTimer *>("extractionTimer");
@@ -867,10 +874,7 @@ void TestJourneys::eraseRefusedThenDownloadedAgain()
     QQuickWindow *window = startWithDevice(3);
     QVERIFY(window);
     const QByteArray memory = device->memory();
-    connect(device.get(), &SimulatedVelmora::commandReceived, this, [&](int code) {
-        if (code == VelmoraWire::EraseData && device->frameCount(code) == 1)
-            device->injectFault(SimulatedFault::Refusal, 2); // this request and its retry
-    });
+    refuseFirstRequest(VelmoraWire::EraseData);
     clickButton(window->contentItem(), "Download");
     QVERIFY(waitForPopup("Last operation failed", downloadTimeoutMs));
     QTRY_VERIFY(!openPopup(window, "Dowloading ventilations in progress ..."));
