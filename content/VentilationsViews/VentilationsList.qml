@@ -84,7 +84,9 @@ Item {
         for (let i = 0; i < rows.length; ++i)
             largest = Math.max(largest, rows[i].ventilationId)
         if (largest >= indexes.length) {
-            const grown = new Int32Array(largest + 1).fill(-1)
+            // Grown by at least half again, so that rows appended one at a time stay linear.
+            const length = Math.max(largest + 1, indexes.length + (indexes.length >> 1))
+            const grown = new Int32Array(length).fill(-1)
             grown.set(indexes)
             indexes = grown
             initialIndexOfId = grown
