@@ -300,6 +300,10 @@ StandInWindow {
             refresh(6)
             combo("comboBoxDeviceFilter").currentIndex = 2
             compare(shownCount(), 3)
+            // What the refreshes left for the event loop is done: calls made later run after it.
+            let eventLoopRan = false
+            Qt.callLater(() => { eventLoopRan = true })
+            tryVerify(() => eventLoopRan)
             dokManager.updateReinitFilters()
             compare(combo("comboBoxDeviceFilter").displayText, "All")
             tryCompare(listView.model, "count", 6)
