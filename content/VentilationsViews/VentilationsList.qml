@@ -149,8 +149,9 @@ Item {
                 || textFilterRejects(isDiagnosticFilter, row.ventilationIsDiagnostic)
     }
 
-    // The rows that pass are appended in one call, after the loop has written its lines; the
-    // shown list is left as it is while its rows are about to go.
+    // The rows that pass are appended in one call, after the loop has written its lines. The
+    // shown list is left as it is while its rows are about to go, and when it already holds every
+    // row that passes, none of them checked.
     function reloadVentilationsWithFilters() {
         if (refreshStage === VentilationsList.RowsArriving)
             catchUp()
@@ -173,6 +174,8 @@ Item {
             refreshStage = VentilationsList.ShownListBehind
             return
         }
+        if (shown.length === count && shownList.count === count && !rowsMaybeSelected)
+            return
         fillShownList(shown)
     }
 
