@@ -44,7 +44,7 @@
 // slows a run. Log lines go to standard error.
 #include "bareselect.h"
 #include "database.h"
-#include "storedventilations.h"
+#include "storeddownloads.h"
 #include "talvik.h"
 #include "tasksmanager.h"
 #include "ventilation.h"
@@ -72,8 +72,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -373,35 +375,6 @@ Window {
 }
 )";
 
-// The stored series' ventilations are stored as downloads of ten, the downloads alternately from
-// the devices "00012345" and "00067890".
-constexpr int perDownload = 10;
-
-QString deviceOfRecord(int index)
-{
-    return (index / perDownload) % 2 == 0 ? QStringLiteral("00012345") : QStringLiteral("00067890");
-}
-
-// The first `count` ventilations of the stored series (one cycle each, three a day from
-// 1 January 2020 on). Each stored row joins the dump of its download, as in a clinic's database.
-void storeDownloads(Database *database, int count)
-{
-    for (int start = 0; start < count; start += perDownload) {
-        QByteArray dump;
-        for (int i = start; i < std::min(count, start + perDownload); ++i)
-            dump += seriesRecord(i);
-        createVentilations(dump, database, deviceOfRecord(start));
-    }
-}
-
-// The list's date and time texts of the series' ventilation `index`.
-QString shownStartOfRecord(int index)
-{
-    const QDate date = QDate(2020, 1, 1).addDays(index / 3);
-    const QTime time(8 + (index % 3) * 4, (index % 3) * 20);
-    return date.toString(QStringLiteral("dd/MM/yy")) + ' ' + time.toString(QStringLiteral("hh:mm"));
-}
-
 long residentKilobytes()
 {
     QFile status("/proc/self/status");
@@ -419,11 +392,11 @@ long residentKilobytes()
 class ScreenUnderTest
 {
 public:
-    explicit ScreenUnderTest(int count) : count(count)
+    ScreenUnderTest(StoredDownloads::Kind kind, int count) : count(count), downloads(kind, count)
     {
         manager = std::make_unique<TasksManager>(nullptr, &talvik, &database, folder.filePath("brindock.db"));
         database.init(folder.filePath("brindock.db"));
-        storeDownloads(&database, count);
+        downloads.store(&database);
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(":/");
         engine->rootContext()->setContextProperty("talvik", &talvik);
@@ -523,7 +496,7 @@ public:
     void confirmDelete() { QMetaObject::invokeMethod(window, "confirmDelete"); }
 
     // The series' ventilation `index` stored again, as a download of its own from its device.
-    void storeRecord(int index) { createVentilations(seriesRecord(index), &database, deviceOfRecord(index)); }
+    void storeRecord(int index) { downloads.storeAgain(&database, index); }
 
     // Checks the row `offset` of the page in view, which must show the series' ventilation `index`.
     void checkRowOfRecord(int offset, int index)
@@ -532,7 +505,7 @@ public:
         const QString start = card ? card->property("ventilationDate").toString() + ' ' +
                                          card->property("ventilationTime").toString()
                                    : QString();
-        if (start != shownStartOfRecord(index)) {
+        if (start != downloads.shownStartOf(index)) {
             std::fprintf(stderr, "bench: row %d shows %s, not the ventilation %d\n", offset,
                          qPrintable(start), index);
             std::abort();
@@ -615,6 +588,7 @@ public:
     void collectGarbage() { engine->collectGarbage(); }
 
     const int count;
+    const StoredDownloads downloads;
     double fastestSelect = 1e9;
     // The device of the first row, the one the usual filters choose, and of the second row.
     QString firstDevice;
@@ -658,18 +632,33 @@ private:
 
 std::unique_ptr<ScreenUnderTest> screen;
 
-ScreenUnderTest &screenOf(int count)
+// The screen on the database of the benchmark's arguments: the number of rows, the kind of
+// downloads they were stored in.
+ScreenUnderTest &screenOf(const benchmark::State &state)
 {
-    if (!screen || screen->count != count) {
+    const int count = int(state.range(0));
+    const auto kind = StoredDownloads::Kind(state.range(1));
+    if (!screen || screen->count != count || screen->downloads.kind != kind) {
         screen.reset();
-        screen = std::make_unique<ScreenUnderTest>(count);
+        screen = std::make_unique<ScreenUnderTest>(kind, count);
     }
     return *screen;
 }
 
-// The fastest run of each benchmark and the resident set after it.
+// "database/name/rows", the key of a figure.
+std::string keyOf(StoredDownloads::Kind kind, const std::string &name, int count)
+{
+    return std::string(StoredDownloads::nameOf(kind)) + "/" + name + "/" + std::to_string(count);
+}
+
+std::string keyOf(const benchmark::State &state, const std::string &name)
+{
+    return keyOf(StoredDownloads::Kind(state.range(1)), name, int(state.range(0)));
+}
+
+// The fastest run of each benchmark and the resident set after the refreshes.
 std::map<std::string, double> secondsPerRun;
-std::map<int, long> residentAfterRefresh;
+std::map<std::string, long> residentAfterRefresh;
 
 // One run of `action` until the event loop is idle again, in seconds; a function of its own, so
 // that callgrind can count the timed part alone (--toggle-collect='*timedRun*').
@@ -687,7 +676,7 @@ Q_NEVER_INLINE double timedRun(ScreenUnderTest &s, const std::function<void(int)
 void timeAction(benchmark::State &state, const std::string &name, const std::function<void(int)> &untimed,
                 const std::function<void(int)> &action)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     double fastest = 1e9;
     int run = 0;
     for (auto _ : state) {
@@ -698,8 +687,7 @@ void timeAction(benchmark::State &state, const std::string &name, const std::fun
         fastest = std::min(fastest, timedRun(s, action, run));
         ++run;
     }
-    const std::string key = name + "/" + std::to_string(state.range(0));
-    secondsPerRun[key] = fastest;
+    secondsPerRun[keyOf(state, name)] = fastest;
     state.counters["fastest_ms"] = fastest * 1e3;
     state.counters["rss_MB"] = double(residentKilobytes()) / 1024.0;
 }
@@ -708,7 +696,7 @@ void timeAction(benchmark::State &state, const std::string &name, const std::fun
 void timeFloor(benchmark::State &state, const std::string &name, const std::function<void(int)> &untimed,
                const std::function<void(int)> &action)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     s.showFloor(true);
     timeAction(state, name, untimed, action);
     s.showFloor(false);
@@ -719,29 +707,29 @@ void nothing(int) {}
 // Read before the floor has any row.
 void refresh(benchmark::State &state)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     timeAction(
         state, "refresh", [&](int) { s.chooseNothing(); }, [&](int) { s.refresh(); });
-    residentAfterRefresh[int(state.range(0))] = residentKilobytes();
+    residentAfterRefresh[keyOf(state, "refresh")] = residentKilobytes();
 }
 
 void refreshWithTwoFilters(benchmark::State &state)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     timeAction(
         state, "refresh f2", [&](int) { s.chooseUsualFilters(); }, [&](int) { s.refresh(); });
 }
 
 void refreshFloor(benchmark::State &state)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     timeFloor(state, "refresh floor", nothing, [&](int) { s.floorOfRefresh(); });
-    secondsPerRun["select/" + std::to_string(state.range(0))] = s.fastestSelect;
+    secondsPerRun[keyOf(state, "select")] = s.fastestSelect;
 }
 
 void refreshWithTwoFiltersFloor(benchmark::State &state)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     timeFloor(state, "refresh f2 floor", nothing, [&](int) {
         s.floorOfRebuild(s.firstDevice);
         s.floorOfRebuild(QString());
@@ -751,7 +739,7 @@ void refreshWithTwoFiltersFloor(benchmark::State &state)
 
 void filterChange(benchmark::State &state)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     timeAction(
         state, "filter", [&](int run) { s.chooseEntry("comboBoxDeviceFilter", run % 2 == 0 ? 1 : 2); },
         [&](int run) { s.chooseEntry("comboBoxDeviceFilter", run % 2 == 0 ? 2 : 1); });
@@ -760,7 +748,7 @@ void filterChange(benchmark::State &state)
 
 void filterFloor(benchmark::State &state)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     timeFloor(
         state, "filter floor", [&](int run) { s.floorOfFilter(run % 2 != 0); },
         [&](int run) { s.floorOfFilter(run % 2 == 0); });
@@ -768,7 +756,7 @@ void filterFloor(benchmark::State &state)
 
 void favouriteClick(benchmark::State &state, const std::string &name, bool deviceChosen)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     if (deviceChosen)
         s.chooseEntry("comboBoxDeviceFilter", 2);
     s.click(s.item("buttonEnd"));
@@ -793,13 +781,13 @@ void favouriteClickWithDeviceChosen(benchmark::State &state)
 
 void favouriteFloor(benchmark::State &state)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     timeFloor(state, "favourite floor", nothing, [&](int run) { s.floorOfFavourite(run % 2 == 0); });
 }
 
 void selectAll(benchmark::State &state)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     timeAction(
         state, "select all",
         [&](int run) {
@@ -815,7 +803,7 @@ void selectAll(benchmark::State &state)
 
 void selectAllFloor(benchmark::State &state)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     s.showFloor(true);
     s.floorShowsEveryRow();
     timeAction(
@@ -825,7 +813,7 @@ void selectAllFloor(benchmark::State &state)
 
 void pageChange(benchmark::State &state)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     timeAction(
         state, "page",
         [&](int) {
@@ -837,7 +825,7 @@ void pageChange(benchmark::State &state)
 
 void pageFloor(benchmark::State &state)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     s.showFloor(true);
     s.floorShowsEveryRow();
     timeAction(
@@ -854,7 +842,7 @@ void pageFloor(benchmark::State &state)
 // date keeps two more. It is stored again before the next run, and the list refreshed.
 void deleteOneRow(benchmark::State &state, const std::string &name, bool twoFilters, bool lastOfDate)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     const int offset = lastOfDate ? 0 : 1;
     const int record = s.count - 1 - offset;
     timeAction(
@@ -898,7 +886,7 @@ void deleteLastOfDateWithTwoFilters(benchmark::State &state)
 void deleteFloor(benchmark::State &state, const std::string &name, int rebuilds, bool filtered,
                  bool lastOfDate)
 {
-    ScreenUnderTest &s = screenOf(int(state.range(0)));
+    ScreenUnderTest &s = screenOf(state);
     timeFloor(
         state, name,
         [&](int) {
@@ -936,12 +924,14 @@ void deleteLastOfDateWithTwoFiltersFloor(benchmark::State &state)
     deleteFloor(state, "delete f2 last floor", 2, true, true);
 }
 
-double fastest(const std::string &name, int count)
+double fastest(StoredDownloads::Kind kind, const std::string &name, int count)
 {
-    return secondsPerRun[name + "/" + std::to_string(count)];
+    const auto found = secondsPerRun.find(keyOf(kind, name, count));
+    return found == secondsPerRun.end() ? 0.0 : found->second;
 }
 
-void printTable()
+// One table per database of the run; the growth is from the size above.
+void printTable(StoredDownloads::Kind kind, const std::vector<int> &counts)
 {
     const char *actions[] = {"refresh",     "refresh f2",     "delete", "delete last",
                              "delete f2",   "delete f2 last", "filter", "favourite",
@@ -950,26 +940,31 @@ void printTable()
     const auto floorOf = [](const std::string &action) {
         return action == "favourite f" ? std::string("favourite floor") : action + " floor";
     };
-    std::printf("\n%-14s %6s %11s %11s %7s %11s %8s\n", "action", "rows", "fastest ms", "floor ms", "ratio",
-                "beyond ms", "growth");
+    std::printf("\n%s\n%-14s %6s %11s %11s %7s %11s %8s\n",
+                kind == StoredDownloads::TenShort ? "downloads of 10 one-cycle records from 2 devices"
+                                                  : "downloads of 40 records of 53 cycles from 4 devices",
+                "action", "rows", "fastest ms", "floor ms", "ratio", "beyond ms", "growth");
     for (const char *action : actions) {
-        for (int count : {1000, 10000}) {
-            const double time = fastest(action, count);
-            const double floor = fastest(floorOf(action), count);
+        for (size_t i = 0; i < counts.size(); ++i) {
+            const double time = fastest(kind, action, counts[i]);
+            const double floor = fastest(kind, floorOf(action), counts[i]);
             if (time <= 0 || floor <= 0)
                 continue;
-            std::printf("%-14s %6d %11.1f %11.1f %7.2f %11.1f", action, count, time * 1e3, floor * 1e3,
+            std::printf("%-14s %6d %11.1f %11.1f %7.2f %11.1f", action, counts[i], time * 1e3, floor * 1e3,
                         time / floor, (time - floor) * 1e3);
-            if (count == 10000 && fastest(action, 1000) > 0)
-                std::printf(" %7.1fx", time / fastest(action, 1000));
+            if (i > 0 && fastest(kind, action, counts[i - 1]) > 0)
+                std::printf(" %7.1fx", time / fastest(kind, action, counts[i - 1]));
             std::printf("\n");
         }
     }
-    for (int count : {1000, 10000})
-        std::printf("refresh floor at %d rows: %.1f ms of it the bare SELECT\n", count,
-                    fastest("select", count) * 1e3);
-    std::printf("resident set after the refreshes: %.0f MB at 1,000 rows, %.0f MB at 10,000 rows\n",
-                double(residentAfterRefresh[1000]) / 1024.0, double(residentAfterRefresh[10000]) / 1024.0);
+    for (int count : counts) {
+        if (fastest(kind, "select", count) <= 0)
+            continue;
+        std::printf("at %d rows: %.1f ms of the refresh floor the bare SELECT; resident set after the "
+                    "refreshes %.0f MB\n",
+                    count, fastest(kind, "select", count) * 1e3,
+                    double(residentAfterRefresh[keyOf(kind, "refresh", count)]) / 1024.0);
+    }
 }
 
 } // namespace
@@ -1012,19 +1007,40 @@ int main(int argc, char **argv)
         {"delete f2 last", deleteLastOfDateWithTwoFilters},
         {"delete f2 last floor", deleteLastOfDateWithTwoFiltersFloor},
     };
-    for (int count : {1000, 10000}) {
-        const int iterations = count >= 10000 ? 7 : 15;
-        for (const auto &entry : benchmarks)
-            benchmark::RegisterBenchmark(entry.name, entry.function)
-                ->Arg(count)
-                ->Iterations(iterations)
-                ->Unit(benchmark::kMillisecond);
+    // The usual run: both databases at 1,000 and 10,000 rows. With --long (a run of its own, by
+    // hand): the 40-record downloads at 10,000 and 50,000 rows.
+    bool longRun = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--long") == 0) {
+            longRun = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
+    const std::vector<std::pair<StoredDownloads::Kind, std::vector<int>>> databases =
+        longRun
+            ? std::vector<std::pair<StoredDownloads::Kind, std::vector<int>>>{{StoredDownloads::FortyFull,
+                                                                               {10000, 50000}}}
+            : std::vector<std::pair<StoredDownloads::Kind, std::vector<int>>>{
+                  {StoredDownloads::TenShort, {1000, 10000}}, {StoredDownloads::FortyFull, {1000, 10000}}};
+    for (const auto &[kind, counts] : databases) {
+        for (int count : counts) {
+            const int iterations = count >= 50000 ? 3 : count >= 10000 ? 7 : 15;
+            for (const auto &entry : benchmarks)
+                benchmark::RegisterBenchmark(
+                    (std::string(StoredDownloads::nameOf(kind)) + "/" + entry.name).c_str(), entry.function)
+                    ->Args({count, kind})
+                    ->Iterations(iterations)
+                    ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     screen.reset();
-    printTable();
+    for (const auto &[kind, counts] : databases)
+        printTable(kind, counts);
     return 0;
 }
 

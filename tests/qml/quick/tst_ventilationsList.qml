@@ -570,6 +570,28 @@ StandInWindow {
             compare(favouriteIds(view.model), [118, 117, 115, 112, 109, 106, 103, 100])
         }
 
+        // The newest row comes first and has the largest id, the first that the list has seen.
+        function test_starOfTheNewestRow_data() {
+            return [
+                { tag: "rows of a refresh", refresh: true },
+                { tag: "rows one by one", refresh: false }
+            ]
+        }
+
+        function test_starOfTheNewestRow(data) {
+            if (data.refresh)
+                dokManager.cleanVentilationsDisplay()
+            for (let i = 4; i >= 0; --i)
+                addRow(rowOf(i))
+            if (data.refresh)
+                dokManager.updateDatesList(["05/03/24"])
+            compare(view.model.get(0).ventilationId, 104)
+            mouseClick(starOf(0))
+            compare(list.initialList.get(0).ventilationIsFavorite, true)
+            list.filterByFav(true)
+            compare(shownIds(), [104, 103, 100])
+        }
+
         function test_onlyFavouritesKeepsAnUnstarredRowUntilTheRebuild() {
             addRows(20)
             list.filterByFav(true)

@@ -220,6 +220,13 @@ StandInWindow {
         function test_refreshLogAndNotices_data() {
             const old = ["A 02/01/24", "B 02/01/24", "A 01/01/24", "B 01/01/24"]
             return [
+                // The first refresh after start: both lists filled, each choosing "All".
+                { tag: "first refresh", before: null, choose: {}, after: old,
+                  trace: [...noticesUpTo(4), "onCurrentTextChanged : All", "<reset>", ...rebuild("ssss"),
+                          "<notice 4 8>", "<reset>", ...rebuild("ssss"), "<notice 4 8>", "<reset>"] },
+                { tag: "first refresh of an empty database", before: null, choose: {}, after: [],
+                  trace: ["onCurrentTextChanged : All", "<reset>", "<notice 0 8>", "<reset>", "<notice 0 8>",
+                          "<reset>"] },
                 { tag: "nothing chosen", before: old, choose: {}, after: old,
                   trace: ["<header off>", ...noticesUpTo(4), "<reset>"] },
                 // The reset drops both choices: two rebuilds of the old rows.
@@ -245,14 +252,16 @@ StandInWindow {
 
         function test_refreshLogAndNotices(data) {
             // The second refresh of the same rows leaves every filter with no entry chosen.
-            refreshWith(data.before)
-            refreshWith(data.before)
-            if (data.choose.date !== undefined) combo("comboBoxDateFilter").currentIndex = data.choose.date
-            if (data.choose.device !== undefined) combo("comboBoxDeviceFilter").currentIndex = data.choose.device
-            if (data.choose.type !== undefined) combo("comboBoxVentilationTypeFilter").currentIndex = data.choose.type
-            if (data.choose.fav) findChild(view, "switchFav").checked = true
-            mouseClick(findChild(view, "selectAllBox"))
-            verify(findChild(view, "selectAllBox").checked)
+            if (data.before) {
+                refreshWith(data.before)
+                refreshWith(data.before)
+                if (data.choose.date !== undefined) combo("comboBoxDateFilter").currentIndex = data.choose.date
+                if (data.choose.device !== undefined) combo("comboBoxDeviceFilter").currentIndex = data.choose.device
+                if (data.choose.type !== undefined) combo("comboBoxVentilationTypeFilter").currentIndex = data.choose.type
+                if (data.choose.fav) findChild(view, "switchFav").checked = true
+                mouseClick(findChild(view, "selectAllBox"))
+                verify(findChild(view, "selectAllBox").checked)
+            }
             testEnvironment.clearLog()
             trace = []
             linesTraced = 0
@@ -282,6 +291,25 @@ StandInWindow {
             refresh(6)
             compare(insertSpy.count, 1)
             verifyRefreshed(6)
+        }
+
+        // A reset that no clear follows: the shown list of the filters left, once the event loop
+        // has run, and the next filter change rebuilds it.
+        function test_resetWithoutRowsReplaced() {
+            refresh(6)
+            refresh(6)
+            combo("comboBoxDeviceFilter").currentIndex = 2
+            compare(shownCount(), 3)
+            dokManager.updateReinitFilters()
+            compare(combo("comboBoxDeviceFilter").displayText, "All")
+            tryCompare(listView.model, "count", 6)
+            compare(tools.numberOfPage, 1)
+            combo("comboBoxDeviceFilter").currentIndex = 1
+            compare(shownCount(), 3)
+            for (let i = 0; i < shownCount(); ++i)
+                compare(listView.model.get(i).deviceName, "A")
+            mouseClick(findChild(view, "selectAllBox"))
+            compare(dokManager.getVentilationNumberSelected(), 3)
         }
 
         function test_pickedFiltersCombine() {
