@@ -136,6 +136,8 @@ private slots:
     void exportThatCannotReadSavesNothing();
     void exportGivesEachVentilationItsOwnFile();
     void exportOntoAFullDiskLeavesNoCutFile();
+    void recordsThatDecodeAlikeAreListedOnce_data();
+    void recordsThatDecodeAlikeAreListedOnce();
 
 private:
     int store(const QByteArray &dump, const QString &deviceName = "00012345");
@@ -761,6 +763,55 @@ void TestTasksManager::exportOntoAFullDiskLeavesNoCutFile()
 #else
     QSKIP("no file size limit on this platform");
 #endif
+}
+
+void TestTasksManager::recordsThatDecodeAlikeAreListedOnce_data()
+{
+    QTest::addColumn<QList<QByteArray>>("dumps");
+    QTest::addColumn<QList<QByteArray>>("storedBodies");
+
+    const QByteArray a = body(at(24, 1, 2, 10, 30), oneCycle);
+    const QByteArray b = body(at(24, 1, 3, 10, 30), oneCycle);
+    const QByteArray c = body(at(24, 1, 4, 10, 30), oneCycle);
+    const QByteArray padding(24, '\xff');
+    QList<CycleData> otherCycle = oneCycle;
+    otherCycle[0].vi = 600;
+    const QByteArray aOtherCycle = body(at(24, 1, 2, 10, 30), otherCycle);
+
+    // The unused memory after the last record belongs to its body until a newer record follows.
+    QTest::newRow("padding after the last record, then a newer record")
+        << QList<QByteArray>{recordMarker + a + recordMarker + b + padding,
+                             recordMarker + a + recordMarker + b + recordMarker + c}
+        << QList<QByteArray>{a, b + padding, c};
+    QTest::newRow("one record twice in a dump")
+        << QList<QByteArray>{recordMarker + a + recordMarker + a} << QList<QByteArray>{a};
+    QTest::newRow("the same header with another cycle")
+        << QList<QByteArray>{recordMarker + a, recordMarker + aOtherCycle}
+        << QList<QByteArray>{a, aOtherCycle};
+}
+
+// A record is already stored when a stored one decodes to the same header and cycles; the body
+// kept is the one first received, and every record of a dump still counts for its erase.
+void TestTasksManager::recordsThatDecodeAlikeAreListedOnce()
+{
+    QFETCH(QList<QByteArray>, dumps);
+    QFETCH(QList<QByteArray>, storedBodies);
+    manager->handleDeviceNameReceived("12345a678");
+    QSignalSpy erasing(manager, &TasksManager::erasingVentilations);
+    ListRecorder recorder(manager);
+    LogCapture quiet;
+
+    for (const QByteArray &dump : std::as_const(dumps)) {
+        recorder.clear();
+        manager->handleVentilationsExtracted(&dump);
+        QCOMPARE(erasing.last().first().toInt(), int(dump.count(recordMarker)));
+    }
+    QCOMPARE(recorder.rows.size(), storedBodies.size());
+    QSqlQuery query(QStringLiteral("SELECT ventilation FROM ventilations ORDER BY id"));
+    QList<QByteArray> bodies;
+    while (query.next())
+        bodies.append(query.value(0).toByteArray());
+    QCOMPARE(bodies, storedBodies);
 }
 
 QTEST_GUILESS_MAIN(TestTasksManager)
