@@ -700,7 +700,7 @@ void TestTasksManager::exportGivesEachVentilationItsOwnFile()
     // valid date (month 13) at one time.
     QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 2, 10, 30, 0x01), oneCycle) +
                    record(at(24, 13, 2, 9, 0), oneCycle) + record(at(24, 1, 2, 10, 30, 0x02), oneCycle) +
-                   record(at(24, 13, 5, 9, 0), oneCycle)),
+                   record(at(24, 13, 2, 9, 0, 0x01), oneCycle)),
              5);
     QTemporaryDir exportFolder;
     const QString earlier = exportFolder.filePath("00012345_240102_103000.csv");
