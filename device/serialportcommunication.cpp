@@ -71,6 +71,8 @@ bool SerialPortCommunication::openSerialPort(const QString &name, int baudRate)
         serialPort = nullptr;
         return false;
     }
+    // What the line held before the port opened answers nothing this program has asked.
+    serialPort->clear(QSerialPort::Input);
     connect(serialPort, &QSerialPort::readyRead, this, &SerialPortCommunication::readData);
     connect(serialPort, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError error) { handlePortError(error); });

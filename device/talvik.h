@@ -87,6 +87,7 @@ private:
     void takeAnswer(int command, bool withText, const QByteArray *dump, const QString &text);
     bool answerAccepted(const CommandTable::Answer &answer, const CommandTable::Verdict *verdict) const;
     void handlePingAnswer();
+    void putDiscoveryRequestsFirst(qsizetype waiting);
     void handleDataPacket();
     void handleExtractionAccepted();
     void handleExtractionEnd(const CommandTable::TakenAnswer &answer);
