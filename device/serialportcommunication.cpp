@@ -97,7 +97,7 @@ void SerialPortCommunication::sendData(const QByteArray &data)
 }
 
 // A vanished device (adapter unplugged) makes every further read fail at once:
-// close the port so that no read loop is left spinning until the re-connection.
+// close the port so that no read loop is left spinning, and tell the driver.
 void SerialPortCommunication::handlePortError(int error)
 {
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
@@ -108,6 +108,7 @@ void SerialPortCommunication::handlePortError(int error)
     serialPort->close();
     serialPort->deleteLater();
     serialPort = nullptr;
+    emit portLost();
 }
 
 void SerialPortCommunication::readData()

@@ -80,6 +80,9 @@ private:
     void handleCommandReceivedStr(int command, QString parameter);
     void handleDeviceDidNotRespond(int command);
     void handleReinit();
+    void handlePortLost();
+    bool isUpdateStepInFlight() const;
+    bool updateLostOnReinit() const;
     void commandBufferDequeue();
     void handleExctractionDidNotRespond();
 

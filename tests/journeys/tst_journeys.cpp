@@ -814,20 +814,14 @@ void TestJourneys::unplugDuringADownload()
     QVERIFY(QTest::qWaitFor([&] { return device->frameCount(VelmoraWire::ExtractPacket) >= 3; },
                             downloadTimeoutMs));
     device->unplug();
-    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Pending"), deviceTimeoutMs);
-    shoot("unplugged");
-
-    // The download's own timer outlives the re-connection and reports the download as failed
-    // when it runs out; here it runs out a moment after the restart with a shorter period.
-    auto *downloadTimer = program->driver().findChild<QTimer *>("extractionTimer");
-    QVERIFY(downloadTimer);
-    QVERIFY(downloadTimer->isActive());
-    const int downloadPeriodMs = downloadTimer->interval();
-    downloadTimer->setInterval(100);
+    // The vanished port ends the download at once, with one failure.
     QVERIFY(waitForPopup("Last operation failed"));
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Pending"), deviceTimeoutMs);
     QCOMPARE(popupText(openPopup(window, "Last operation failed")),
              QStringLiteral("Last operation failed, please retry"));
-    downloadTimer->setInterval(downloadPeriodMs);
+    auto *downloadTimer = program->driver().findChild<QTimer *>("extractionTimer");
+    QVERIFY(downloadTimer);
+    QVERIFY(!downloadTimer->isActive());
     shoot("download-failed");
     closeMessage("Last operation failed");
 
