@@ -10,6 +10,8 @@
 #include <QIODevice>
 #include <QSet>
 
+#include <functional>
+
 namespace {
 
 const QString tag = logTag("Ventilation");
@@ -193,7 +195,12 @@ int createVentilations(QByteArray const &eeprom, Database *database, QString dev
     return records;
 }
 
-QList<Ventilation> loadVentilations(Database *database)
+namespace {
+
+using RowHandler = std::function<void(Database::DatabaseVentilation &)>;
+
+// The rows of one read of the database, parsed as they come, with the log lines of a load.
+QList<Ventilation> loadRows(const std::function<bool(const RowHandler &)> &read, bool *ok)
 {
     qDebug().noquote() << tag + QStringLiteral("Load ventilations from database");
     QElapsedTimer timer;
@@ -203,7 +210,7 @@ QList<Ventilation> loadVentilations(Database *database)
     // lines are held until the database has logged its count, as if all rows came first.
     QList<Ventilation> ventilations;
     QStringList parserLines;
-    database->readVentilations([&](Database::DatabaseVentilation &row) {
+    const bool complete = read([&](Database::DatabaseVentilation &row) {
         Ventilation ventilation = hexVentilationParser(row.ventilation, &parserLines);
         computeDerivedValues(ventilation);
         ventilation.favorite = row.favorite != 0;
@@ -216,5 +223,20 @@ QList<Ventilation> loadVentilations(Database *database)
 
     qDebug().noquote() << tag + QStringLiteral("Load ventilations from database took") << timer.nsecsElapsed()
                        << "ns";
+    if (ok)
+        *ok = complete;
     return ventilations;
+}
+
+} // namespace
+
+QList<Ventilation> loadVentilations(Database *database, bool *ok)
+{
+    return loadRows([database](const RowHandler &onRow) { return database->readVentilations(onRow); }, ok);
+}
+
+QList<Ventilation> loadVentilations(Database *database, const QList<int> &ids, bool *ok)
+{
+    return loadRows(
+        [database, &ids](const RowHandler &onRow) { return database->readVentilations(ids, onRow); }, ok);
 }
