@@ -21,10 +21,10 @@ QString ventilationTypeOf(const Ventilation &ventilation)
 }
 
 // Two decimal digits of a number from 0 to 99.
-void appendTwoDigits(QString &text, int number)
+void writeTwoDigits(QChar *out, int number)
 {
-    text.append(QChar(u'0' + number / 10));
-    text.append(QChar(u'0' + number % 10));
+    out[0] = QChar(u'0' + number / 10);
+    out[1] = QChar(u'0' + number % 10);
 }
 
 // "dd/MM/yy", as QDate::toString writes it in the Gregorian calendar, digit by digit: the
@@ -36,14 +36,13 @@ QString dateText(const QDate &date)
     const int year = date.year();
     if (year < 0 || year > 9999)
         return date.toString(QStringLiteral("dd/MM/yy"));
-    QString text;
-    text.reserve(8);
-    appendTwoDigits(text, date.day());
-    text.append(u'/');
-    appendTwoDigits(text, date.month());
-    text.append(u'/');
-    appendTwoDigits(text, year % 100);
-    return text;
+    QChar text[8] = {};
+    writeTwoDigits(text, date.day());
+    text[2] = u'/';
+    writeTwoDigits(text + 3, date.month());
+    text[5] = u'/';
+    writeTwoDigits(text + 6, year % 100);
+    return QString(text, 8);
 }
 
 // "hh:mm", as QTime::toString writes it.
@@ -51,12 +50,11 @@ QString timeText(const QTime &time)
 {
     if (!time.isValid())
         return QString();
-    QString text;
-    text.reserve(5);
-    appendTwoDigits(text, time.hour());
-    text.append(u':');
-    appendTwoDigits(text, time.minute());
-    return text;
+    QChar text[5] = {};
+    writeTwoDigits(text, time.hour());
+    text[2] = u':';
+    writeTwoDigits(text + 3, time.minute());
+    return QString(text, 5);
 }
 
 } // namespace

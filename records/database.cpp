@@ -144,7 +144,7 @@ bool Database::readVentilationBodies(QString deviceName, QSet<QByteArray> *bodie
 QList<Database::DatabaseVentilation> Database::getVentilations()
 {
     QList<DatabaseVentilation> rows;
-    readVentilations([&rows](DatabaseVentilation &row) {
+    readVentilationRows(Dump::Read, [&rows](DatabaseVentilation &row) {
         // The records of one dump come one after another; they share one copy of it.
         if (!rows.isEmpty() && rows.constLast().eeprom == row.eeprom)
             row.eeprom = rows.constLast().eeprom;
@@ -155,15 +155,24 @@ QList<Database::DatabaseVentilation> Database::getVentilations()
 
 qsizetype Database::readVentilations(const std::function<void(DatabaseVentilation &)> &onRow)
 {
+    return readVentilationRows(Dump::Left, onRow);
+}
+
+qsizetype Database::readVentilationRows(Dump dump, const std::function<void(DatabaseVentilation &)> &onRow)
+{
     log() << "Get ventilations";
     qsizetype count = 0;
     QSqlQuery query;
     // Each row is read once: the query need not keep a copy of every row it has passed.
     query.setForwardOnly(true);
+    // Without the dump's column no row gets a copy of its dump; SQLite only follows the dump's
+    // pages to the device name stored behind it.
+    const QString dumpColumn = dump == Dump::Read ? QStringLiteral(", eeproms.eeprom") : QString();
     query.prepare(
         QStringLiteral("SELECT eeproms.deviceName, ventilations.ventilation, ventilations.favorite, "
-                       "ventilations.id, eeproms.eeprom FROM ventilations INNER JOIN eeproms ON "
-                       "ventilations.eepromId = eeproms.id"));
+                       "ventilations.id") +
+        dumpColumn +
+        QStringLiteral(" FROM ventilations INNER JOIN eeproms ON ventilations.eepromId = eeproms.id"));
     if (query.exec()) {
         while (query.next()) {
             DatabaseVentilation row;
@@ -171,7 +180,8 @@ qsizetype Database::readVentilations(const std::function<void(DatabaseVentilatio
             row.ventilation = query.value(1).toByteArray();
             row.favorite = query.value(2).toBool() ? 1 : 0;
             row.id = query.value(3).toInt();
-            row.eeprom = query.value(4).toByteArray();
+            if (dump == Dump::Read)
+                row.eeprom = query.value(4).toByteArray();
             ++count;
             onRow(row);
         }

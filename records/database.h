@@ -37,8 +37,8 @@ public:
     // be read.
     bool readVentilationBodies(QString deviceName, QSet<QByteArray> *bodies);
     QList<DatabaseVentilation> getVentilations();
-    // The rows of getVentilations handed to onRow one at a time as they are read, with the
-    // same log lines; returns the number of rows.
+    // The rows of getVentilations without their dumps (eeprom stays empty), handed to onRow one
+    // at a time as they are read, with the same log lines; returns the number of rows.
     qsizetype readVentilations(const std::function<void(DatabaseVentilation &)> &onRow);
     bool deleteVentilation(QList<int> ids);
     bool updateFavorite(int id, bool favorite);
@@ -55,5 +55,9 @@ public:
     void rollbackTransaction();
 
 private:
+    // Whether a read of the ventilation rows reads the dump each came from.
+    enum class Dump { Read, Left };
+    qsizetype readVentilationRows(Dump dump, const std::function<void(DatabaseVentilation &)> &onRow);
+
     QSqlDatabase m_database;
 };
