@@ -1,6 +1,6 @@
 #include "tasksmanager.h"
 
-#include "csv.h"
+#include "csvexport.h"
 #include "database.h"
 #include "listrow.h"
 #include "logtag.h"
@@ -10,10 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
+#include <QDir>
 #include <QSet>
-#include <QTextStream>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -86,7 +86,8 @@ void TasksManager::handleDeviceDiscovered()
 
 void TasksManager::handleDeviceNameReceived(QString name)
 {
-    deviceName = name;
+    // An empty answer names no device.
+    deviceName = name.isEmpty() ? unknownDeviceName : name;
 }
 
 void TasksManager::handleVentilationsExtracted(const QByteArray *ventilationsBuffer)
@@ -111,11 +112,18 @@ void TasksManager::handleVentilationsExtracted(const QByteArray *ventilationsBuf
 
 void TasksManager::updateVentilations()
 {
+    // A list that cannot be read replaces nothing: the rows shown stay.
+    bool read = false;
+    QList<Ventilation> ventilations = loadVentilations(database, &read);
+    if (!read) {
+        log(QStringLiteral("Error: ventilations cannot be read, the list is kept"));
+        emit ventilationsUnreadable(shownDatabasePath());
+        return;
+    }
+    sortNewestFirst(ventilations);
+
     emit updateReinitFilters();
     emit cleanVentilationsDisplay();
-
-    QList<Ventilation> ventilations = loadVentilations(database);
-    sortNewestFirst(ventilations);
 
     QStringList dates;
     QStringList devices;
@@ -181,28 +189,15 @@ bool TasksManager::deleteVentilation()
         log(QStringLiteral("No ventilation selected"));
         return true;
     }
-    database->deleteVentilation(QList<int>(selectedVentilations));
+    const bool deleted = database->deleteVentilation(QList<int>(selectedVentilations));
+    if (!deleted) {
+        log(QStringLiteral("Error: ventilations not deleted"));
+        emit deletionRefused(shownDatabasePath());
+    }
+    // The list shows what is stored now, whatever part of the selection went.
     updateVentilations();
-    return true;
-}
-
-bool TasksManager::writeCsvFile(const Ventilation &ventilation, const QString &folderUrl)
-{
-    const QString fileName = computeCsvFilename(folderUrl, ventilation);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        log(QStringLiteral("Error: cannot open file ") + quoted(fileName));
-        return false;
-    }
-    QTextStream stream(&file);
-    const bool written = getCSVFile(ventilation, stream);
-    stream.flush();
-    file.close();
-    if (!written || stream.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
-        log(QStringLiteral("Error: cannot write file ") + quoted(fileName));
-        return false;
-    }
-    return true;
+    clearSelection();
+    return deleted;
 }
 
 bool TasksManager::exportVentilation(QString path)
@@ -211,10 +206,24 @@ bool TasksManager::exportVentilation(QString path)
         log(QStringLiteral("No ventilation selected"));
         return true;
     }
-    const QList<Ventilation> ventilations = loadVentilations(database);
-    for (const Ventilation &ventilation : ventilations) {
-        if (selectedIds.contains(ventilation.id) && !writeCsvFile(ventilation, path))
-            return false;
+    bool read = false;
+    const QList<Ventilation> ventilations = loadVentilations(database, selectedVentilations, &read);
+    if (!read) {
+        log(QStringLiteral("Error: selected ventilations cannot be read"));
+        emit exportUnreadable(shownDatabasePath());
+        return false;
+    }
+    const int missing = int(selectedVentilations.size() - ventilations.size());
+    if (missing > 0) {
+        log(QStringLiteral("Error: selected ventilations not found ") + QString::number(missing));
+        emit exportMissing(missing);
+        return false;
+    }
+    const int saved = writeCsvFiles(ventilations, path);
+    if (saved < ventilations.size()) {
+        const QString folder = QDir::toNativeSeparators(QUrl(path, QUrl::TolerantMode).toLocalFile());
+        emit exportFailed(folder, saved, int(ventilations.size()));
+        return false;
     }
     clearSelection();
     database->setExportPath(path);
@@ -245,7 +254,15 @@ bool TasksManager::setAutoExtract(bool autoExtract)
 
 bool TasksManager::updateFavorite(int ventilationId, bool favorite)
 {
-    return database->updateFavorite(ventilationId, favorite);
+    if (database->updateFavorite(ventilationId, favorite))
+        return true;
+    emit favoriteRefused(shownDatabasePath());
+    return false;
+}
+
+QString TasksManager::shownDatabasePath() const
+{
+    return QDir::toNativeSeparators(databasePath);
 }
 
 QString TasksManager::getDokVersion()

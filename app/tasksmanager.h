@@ -38,6 +38,17 @@ signals:
     // The downloaded dump could not be stored: nothing of it was kept and the device is not
     // erased.
     void storingFailed();
+    // The stored ventilations could not be read: the list keeps what it shows.
+    void ventilationsUnreadable(QString databasePath);
+    // An export wrote nothing: the selected ventilations could not be read, or `missing` of them
+    // are no longer stored.
+    void exportUnreadable(QString databasePath);
+    void exportMissing(int missing);
+    // An export stopped at a file that could not be written in the folder (a local path), after
+    // `saved` of the `selected` files.
+    void exportFailed(QString folder, int saved, int selected);
+    void favoriteRefused(QString databasePath);
+    void deletionRefused(QString databasePath);
 
 public slots:
     void init();
@@ -62,9 +73,8 @@ public slots:
     QString getLastExportPath();
 
 private:
-    void publishRow(const Ventilation &ventilation);
-    bool writeCsvFile(const Ventilation &ventilation, const QString &folderUrl);
     void clearSelection();
+    QString shownDatabasePath() const;
 
     Talvik *talvik;
     Database *database;

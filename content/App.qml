@@ -57,6 +57,18 @@ Window {
         messageDialog.open()
     }
 
+    // A failure message opened again while open would keep its first text: the latest one wins.
+    function showFailure(dialog, text) {
+        if (dialog.visible)
+            dialog.close()
+        dialog.text = text
+        dialog.open()
+    }
+
+    function asPath(path) {
+        return "<b>" + ShownTexts.asPlainText(path) + "</b>"
+    }
+
     function showDiagnosticDialog() {
         // A new choice of mode: the instructions for the previous one are done with.
         messageDialogEnablingDiagnosticModeSent.close()
@@ -108,6 +120,53 @@ Window {
 
         function onBadFirmwareFolder() {
             badFirmwareFolder.open()
+        }
+
+        function onVentilationsUnreadable(databasePath) {
+            console.log("onVentilationsUnreadable")
+            window.showFailure(messageDialogDatabaseUnreadable,
+                               "The ventilation database " + window.asPath(databasePath)
+                               + " cannot be read: the list may not show every stored ventilation."
+                               + "<br>Close any program that may be using the file (a backup, a virus scanner)"
+                               + " and start Velmora Quorix again. A damaged file is left as it is: restore it from a backup.")
+        }
+
+        function onExportUnreadable(databasePath) {
+            window.showFailure(messageDialogExportFailed,
+                               "The selected ventilations could not be read from the database "
+                               + window.asPath(databasePath) + ". Nothing was saved."
+                               + "<br>Close any program that may be using the file (a backup, a virus scanner)"
+                               + " and export again.")
+        }
+
+        function onExportMissing(missing) {
+            window.showFailure(messageDialogExportFailed,
+                               (missing === 1 ? "One of the selected ventilations is"
+                                              : missing + " of the selected ventilations are")
+                               + " no longer in the database. Nothing was saved."
+                               + "<br>Start Velmora Quorix again to list the stored ventilations.")
+        }
+
+        function onExportFailed(folder, saved, selected) {
+            window.showFailure(messageDialogExportFailed,
+                               (saved === 0 ? "The ventilations could not be saved in "
+                                            : "Only " + saved + " of the " + selected + " ventilations could be saved in ")
+                               + window.asPath(folder) + "."
+                               + "<br>Choose another folder, one you can write to with enough free space, and export again.")
+        }
+
+        function onFavoriteRefused(databasePath) {
+            window.showFailure(messageDialogFavoriteRefused,
+                               "The database " + window.asPath(databasePath)
+                               + " refused the change: the star shows what is stored."
+                               + "<br>Close any program that may be using the file (a backup, a virus scanner) and try again.")
+        }
+
+        function onDeletionRefused(databasePath) {
+            window.showFailure(messageDialogDeletionRefused,
+                               "The database " + window.asPath(databasePath)
+                               + " refused to delete the selected ventilations: the list shows what is stored."
+                               + "<br>Close any program that may be using the file (a backup, a virus scanner) and delete again.")
         }
 
         // A refresh empties the selection: questions about the selected ventilations are void.
@@ -252,6 +311,34 @@ Window {
     }
 
     TitledMessageDialog {
+        id: messageDialogExportFailed
+        objectName: "messageDialogExportFailed"
+        buttons: Dialog.Ok
+        title: "Ventilations not saved"
+    }
+
+    TitledMessageDialog {
+        id: messageDialogDatabaseUnreadable
+        objectName: "messageDialogDatabaseUnreadable"
+        buttons: Dialog.Ok
+        title: "Ventilation database unreadable"
+    }
+
+    TitledMessageDialog {
+        id: messageDialogFavoriteRefused
+        objectName: "messageDialogFavoriteRefused"
+        buttons: Dialog.Ok
+        title: "Favorite not saved"
+    }
+
+    TitledMessageDialog {
+        id: messageDialogDeletionRefused
+        objectName: "messageDialogDeletionRefused"
+        buttons: Dialog.Ok
+        title: "Ventilations not deleted"
+    }
+
+    TitledMessageDialog {
         id: messageDialogAskUserDowngrade
         objectName: "messageDialogAskUserDowngrade"
 
@@ -307,10 +394,9 @@ Window {
             }
             const folder = folderDialog.selectedFolder.toString()
             messageDialogConfirmExtraction.pathVentilations = folder
-            if (!dokManager.exportVentilation(folder)) {
-                messageDialogLastOperationFailed.open()
+            // A failed export tells why itself, and keeps the selection.
+            if (!dokManager.exportVentilation(folder))
                 return
-            }
             messageDialogConfirmExtraction.open()
             window.uncheckAll()
         }

@@ -3,7 +3,9 @@
 #include "logtag.h"
 
 #include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 namespace {
@@ -141,24 +143,41 @@ bool Database::readVentilationBodies(QString deviceName, QSet<QByteArray> *bodie
     return true;
 }
 
-QList<Database::DatabaseVentilation> Database::getVentilations()
+QList<Database::DatabaseVentilation> Database::getVentilations(bool *ok)
 {
     QList<DatabaseVentilation> rows;
-    readVentilationRows(Dump::Read, [&rows](DatabaseVentilation &row) {
+    const bool read = readVentilationRows(Dump::Read, QString(), [&rows](DatabaseVentilation &row) {
         // The records of one dump come one after another; they share one copy of it.
         if (!rows.isEmpty() && rows.constLast().eeprom == row.eeprom)
             row.eeprom = rows.constLast().eeprom;
         rows.append(std::move(row));
     });
+    if (ok)
+        *ok = read;
     return rows;
 }
 
-qsizetype Database::readVentilations(const std::function<void(DatabaseVentilation &)> &onRow)
+bool Database::readVentilations(const std::function<void(DatabaseVentilation &)> &onRow)
 {
-    return readVentilationRows(Dump::Left, onRow);
+    return readVentilationRows(Dump::Left, QString(), onRow);
 }
 
-qsizetype Database::readVentilationRows(Dump dump, const std::function<void(DatabaseVentilation &)> &onRow)
+bool Database::readVentilations(const QList<int> &ids,
+                                const std::function<void(DatabaseVentilation &)> &onRow)
+{
+    // Ids are numbers written by this program, not text from outside: they go into the
+    // statement as they are, however many there are.
+    QStringList numbers;
+    numbers.reserve(ids.size());
+    for (int id : ids)
+        numbers.append(QString::number(id));
+    return readVentilationRows(
+        Dump::Left, QStringLiteral(" WHERE ventilations.id IN (%1)").arg(numbers.join(QLatin1Char(','))),
+        onRow);
+}
+
+bool Database::readVentilationRows(Dump dump, const QString &condition,
+                                   const std::function<void(DatabaseVentilation &)> &onRow)
 {
     log() << "Get ventilations";
     qsizetype count = 0;
@@ -172,8 +191,10 @@ qsizetype Database::readVentilationRows(Dump dump, const std::function<void(Data
         QStringLiteral("SELECT eeproms.deviceName, ventilations.ventilation, ventilations.favorite, "
                        "ventilations.id") +
         dumpColumn +
-        QStringLiteral(" FROM ventilations INNER JOIN eeproms ON ventilations.eepromId = eeproms.id"));
-    if (query.exec()) {
+        QStringLiteral(" FROM ventilations INNER JOIN eeproms ON ventilations.eepromId = eeproms.id") +
+        condition);
+    bool read = query.exec();
+    if (read) {
         while (query.next()) {
             DatabaseVentilation row;
             row.deviceName = query.value(0).toString();
@@ -185,11 +206,14 @@ qsizetype Database::readVentilationRows(Dump dump, const std::function<void(Data
             ++count;
             onRow(row);
         }
-    } else {
-        log() << "Error: get ventilations failed";
+        // A step that fails (a damaged page, a lock taken meanwhile) ends the rows as the last
+        // one would.
+        read = !query.lastError().isValid();
     }
+    if (!read)
+        log() << "Error: get ventilations failed";
     log() << "Get " << count << " entry from database";
-    return count;
+    return read;
 }
 
 bool Database::deleteVentilation(QList<int> ids)

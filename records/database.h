@@ -36,10 +36,14 @@ public:
     // Adds to bodies every record body stored from dumps of that device; false when they cannot
     // be read.
     bool readVentilationBodies(QString deviceName, QSet<QByteArray> *bodies);
-    QList<DatabaseVentilation> getVentilations();
+    // Every stored ventilation; *ok, when given, tells a read that failed from an empty table.
+    QList<DatabaseVentilation> getVentilations(bool *ok = nullptr);
     // The rows of getVentilations without their dumps (eeprom stays empty), handed to onRow one
-    // at a time as they are read, with the same log lines; returns the number of rows.
-    qsizetype readVentilations(const std::function<void(DatabaseVentilation &)> &onRow);
+    // at a time as they are read, with the same log lines; false when the read failed, after the
+    // rows read before the failure.
+    bool readVentilations(const std::function<void(DatabaseVentilation &)> &onRow);
+    // The same for the stored ventilations whose id is in ids, in database order.
+    bool readVentilations(const QList<int> &ids, const std::function<void(DatabaseVentilation &)> &onRow);
     bool deleteVentilation(QList<int> ids);
     bool updateFavorite(int id, bool favorite);
 
@@ -57,7 +61,9 @@ public:
 private:
     // Whether a read of the ventilation rows reads the dump each came from.
     enum class Dump { Read, Left };
-    qsizetype readVentilationRows(Dump dump, const std::function<void(DatabaseVentilation &)> &onRow);
+    // The ventilation rows read by the SELECT of getVentilations followed by condition.
+    bool readVentilationRows(Dump dump, const QString &condition,
+                             const std::function<void(DatabaseVentilation &)> &onRow);
 
     QSqlDatabase m_database;
 };

@@ -4,9 +4,13 @@
 #include "hexParser.h"
 #include "logtag.h"
 
+#include <QDataStream>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QIODevice>
 #include <QSet>
+
+#include <functional>
 
 namespace {
 
@@ -111,12 +115,44 @@ void computeDerivedValues(Ventilation &ventilation)
 
 namespace {
 
+// What a record body decodes to, header and cycles, as one comparable value: a record's body
+// runs to the next marker or the dump's end, so the bytes after its last cycle may differ from
+// one download to the next while the ventilation is the same.
+QByteArray decodedForm(const QByteArray &body)
+{
+    // The parser's lines are written when the record is split and when it is loaded.
+    QStringList repeatedLines;
+    const Ventilation ventilation = hexVentilationParser(body, &repeatedLines);
+    QByteArray form;
+    QDataStream out(&form, QIODevice::WriteOnly);
+    out << ventilation.version << ventilation.systemTime << ventilation.date << ventilation.time
+        << ventilation.reanimationMode << ventilation.ventilationMode << ventilation.leakageAlarm
+        << ventilation.frequencyMode << ventilation.patientType << ventilation.patientSize
+        << ventilation.patientAge;
+    for (const Cycle &cycle : ventilation.cycles)
+        out << cycle.systemTime << cycle.ti << cycle.te << cycle.tp << cycle.vi << cycle.ve << cycle.alarms;
+    return form;
+}
+
+// The decoded forms of the records stored for the device; false when they cannot be read.
+bool readStoredForms(Database *database, const QString &deviceName, QSet<QByteArray> *forms)
+{
+    QSet<QByteArray> bodies;
+    if (!database->readVentilationBodies(deviceName, &bodies))
+        return false;
+    for (const QByteArray &body : std::as_const(bodies))
+        forms->insert(decodedForm(body));
+    return true;
+}
+
 // Stores the dump and those of its records not yet stored for the device, inside the caller's
-// transaction; returns the number of the dump's records, or notStored at the first refusal.
+// transaction; returns the number of the dump's records, or notStored at the first refusal. A
+// record is already stored when a stored one decodes alike; the stored body stays as it was
+// first received.
 int storeDump(QByteArray const &eeprom, Database *database, const QString &deviceName)
 {
     QSet<QByteArray> stored;
-    if (!database->readVentilationBodies(deviceName, &stored))
+    if (!readStoredForms(database, deviceName, &stored))
         return notStored;
     const int eepromId = database->insertEeprom(eeprom, deviceName);
     if (eepromId == -1)
@@ -125,10 +161,11 @@ int storeDump(QByteArray const &eeprom, Database *database, const QString &devic
     for (const QByteArray &body : hexSplitEeprom(eeprom)) {
         if (body.isEmpty())
             continue;
-        if (stored.contains(body))
+        const QByteArray form = decodedForm(body);
+        if (stored.contains(form))
             qDebug().noquote() << tag + QStringLiteral("Ventilation already stored");
         else if (database->insertVentilation(body, eepromId))
-            stored.insert(body);
+            stored.insert(form);
         else
             return notStored;
         ++records;
@@ -158,7 +195,12 @@ int createVentilations(QByteArray const &eeprom, Database *database, QString dev
     return records;
 }
 
-QList<Ventilation> loadVentilations(Database *database)
+namespace {
+
+using RowHandler = std::function<void(Database::DatabaseVentilation &)>;
+
+// The rows of one read of the database, parsed as they come, with the log lines of a load.
+QList<Ventilation> loadRows(const std::function<bool(const RowHandler &)> &read, bool *ok)
 {
     qDebug().noquote() << tag + QStringLiteral("Load ventilations from database");
     QElapsedTimer timer;
@@ -168,7 +210,7 @@ QList<Ventilation> loadVentilations(Database *database)
     // lines are held until the database has logged its count, as if all rows came first.
     QList<Ventilation> ventilations;
     QStringList parserLines;
-    database->readVentilations([&](Database::DatabaseVentilation &row) {
+    const bool complete = read([&](Database::DatabaseVentilation &row) {
         Ventilation ventilation = hexVentilationParser(row.ventilation, &parserLines);
         computeDerivedValues(ventilation);
         ventilation.favorite = row.favorite != 0;
@@ -181,5 +223,20 @@ QList<Ventilation> loadVentilations(Database *database)
 
     qDebug().noquote() << tag + QStringLiteral("Load ventilations from database took") << timer.nsecsElapsed()
                        << "ns";
+    if (ok)
+        *ok = complete;
     return ventilations;
+}
+
+} // namespace
+
+QList<Ventilation> loadVentilations(Database *database, bool *ok)
+{
+    return loadRows([database](const RowHandler &onRow) { return database->readVentilations(onRow); }, ok);
+}
+
+QList<Ventilation> loadVentilations(Database *database, const QList<int> &ids, bool *ok)
+{
+    return loadRows(
+        [database, &ids](const RowHandler &onRow) { return database->readVentilations(ids, onRow); }, ok);
 }

@@ -56,8 +56,13 @@ constexpr int notStored = -1;
 // afterwards, or notStored when the database refused part of it and nothing was kept.
 int createVentilations(QByteArray const &eeprom, Database *database, QString deviceName);
 
-// Every stored ventilation, parsed again, with its derived values, in database order.
-QList<Ventilation> loadVentilations(Database *database);
+// Every stored ventilation, parsed again, with its derived values, in database order. *ok,
+// when given, is false when they could not be read: the list then holds no more than what was
+// read before the failure.
+QList<Ventilation> loadVentilations(Database *database, bool *ok = nullptr);
+
+// The same for the stored ventilations whose id is in ids; an id that no row has gives none.
+QList<Ventilation> loadVentilations(Database *database, const QList<int> &ids, bool *ok = nullptr);
 
 // Fills vt, frequency, pairPosition, alarmHighBit of the cycles and the ventilation's
 // means and isDiagnostic from the parsed header and cycles.

@@ -16,10 +16,12 @@ RoundButton {
     readonly property string filledStar: "qrc:content/images/star_black_fill.png"
     readonly property string emptyStar: "qrc:content/images/star_black.png"
 
-    // The row of the shown list is written first: the card's flag, isFavorite and the star follow
-    // it through their bindings.
+    // The database first: a flag it refuses is not shown (the window says why). Then the row of
+    // the shown list: the card's flag, isFavorite and the star follow it through their bindings.
     function toggleFavorite() {
         const favorite = !isFavorite
+        if (!dokManager.updateFavorite(ventilationId, favorite))
+            return
         if (lstvModel && listId >= 0 && listId < lstvModel.count)
             lstvModel.setProperty(listId, "ventilationIsFavorite", favorite)
         if (isFavorite !== favorite)
@@ -27,7 +29,6 @@ RoundButton {
         const index = ventilationList.initialIndexOf(ventilationId)
         if (index >= 0)
             ventilationList.initialList.setProperty(index, "ventilationIsFavorite", favorite)
-        dokManager.updateFavorite(ventilationId, favorite)
     }
 
     onClicked: toggleFavorite()

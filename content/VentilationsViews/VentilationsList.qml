@@ -1,10 +1,27 @@
 import QtQuick
 import Brindock
+import "ventilationRows.js" as VentilationRows
 
 // The header and the paged list of ventilations. initialList holds every row received since the
-// last clear; the view's model holds the rows that pass the filters.
+// last clear; the view's model holds the rows that pass the filters. `rows` keeps the same rows
+// for the loops over every row.
 Item {
     id: ventilationList
+
+    // Where the controller's refresh stands. Its signals come in this order: the filter reset,
+    // the clear, the rows, the dates and devices lists.
+    enum RefreshStage {
+        // The models hold every row received and the shown list what the filters let through.
+        AtRest,
+        // From the filter reset until the clear: the shown list's rows are about to go, so a
+        // rebuild leaves it as it is.
+        FiltersReset,
+        // The same once a rebuild has left it: the shown list is behind the filters.
+        ShownListBehind,
+        // From the clear until the dates list: the rows wait in `rows` to reach both models in
+        // one call each.
+        RowsArriving
+    }
 
     property ListModel initialList: ListModel {}
     property string dateFilter: ""
@@ -14,27 +31,11 @@ Item {
     property bool isFavoriteFilter: false
     property int ventilationsPerPage: 8
     property var ventToolParent
-    // Plain copies of the rows of initialList and the ids of the shown list, read by the loops
-    // over every row; the index in initialList of each ventilation id (a database row id, so a
-    // small count from 1 on), -1 for none, kept with initialRows. A typed array by id: a Map
-    // here looks its keys up one by one, and an object with numbers as keys is a tree.
-    property var initialRows: []
-    property var shownIds: []
-    property var initialIndexOfId: new Int32Array(0)
-    // The rows of a refresh come one signal each after cleanVentilationsDisplay; they wait here
-    // and reach both models in one call once the refresh has sent them (updateDatesList), before
-    // anything here reads the models, or at the latest when the event loop runs again.
-    property var pendingRows: []
-    property bool collectingRows: false
+    readonly property var rows: VentilationRows.create()
+    property int refreshStage: VentilationsList.AtRest
     // False while no row of the shown list can be checked: rows enter it unchecked, and only a
-    // select-all or a change of a row (its box) may check one.
+    // select-all or a change of a row (its box, its star) may check one.
     property bool rowsMaybeSelected: false
-    // From the controller's filter reset until it empties both models, a rebuild leaves the shown
-    // list as it is (its rows are about to go) and keeps only the count it would show; at the
-    // latest when the event loop runs again the shown list is brought in line.
-    property bool rowsBeingReplaced: false
-    property bool shownListStale: false
-    property int staleShownCount: 0
     readonly property int rowHeight: 60
 
     signal asktoUpdateLength(var length, var ventilationsPerPage)
@@ -42,7 +43,10 @@ Item {
     function createVentilationCard(deviceName, ventilationDate, ventilationTime, ventilationType,
                                    ventilationMeanVolume, ventilationMeanFrequency,
                                    ventilationIsFavorite, ventilationIsDiagnostic, ventilationId) {
-        const row = {
+        const arriving = refreshStage === VentilationsList.RowsArriving
+        if (!arriving)
+            catchUp()
+        rows.add({
             "deviceName": deviceName,
             "ventilationDate": ventilationDate,
             "ventilationTime": ventilationTime,
@@ -50,162 +54,86 @@ Item {
             "ventilationMeanVolume": ventilationMeanVolume,
             "ventilationMeanFrequency": ventilationMeanFrequency,
             "ventilationIsFavorite": ventilationIsFavorite,
+            "ventilationIsSelected": false,
             "ventilationIsDiagnostic": ventilationIsDiagnostic,
             "ventilationId": ventilationId
-        }
-        if (collectingRows) {
-            pendingRows.push(row)
-        } else {
-            indexIds([row], initialList.count)
-            shownList.append(shownRowOf(row))
-            initialList.append(row)
-        }
-        shownIds.push(ventilationId)
-        initialRows.push(row)
-        asktoUpdateLength(shownIds.length, ventilationsPerPage)
-    }
-
-    function appendPendingRows() {
-        if (pendingRows.length === 0)
-            return
-        const rows = pendingRows
-        pendingRows = []
-        indexIds(rows, initialList.count)
-        shownList.append(rows.map(shownRowOf))
-        initialList.append(rows)
-        // What the length notices of these rows asked for.
-        showPage(1)
-    }
-
-    // The rows about to be appended to initialList at `firstIndex`, in initialIndexOfId.
-    function indexIds(rows, firstIndex) {
-        let indexes = initialIndexOfId
-        let largest = indexes.length - 1
-        for (let i = 0; i < rows.length; ++i)
-            largest = Math.max(largest, rows[i].ventilationId)
-        if (largest >= indexes.length) {
-            // Grown by at least half again, so that rows appended one at a time stay linear.
-            const length = Math.max(largest + 1, indexes.length + (indexes.length >> 1))
-            const grown = new Int32Array(length).fill(-1)
-            grown.set(indexes)
-            indexes = grown
-            initialIndexOfId = grown
-        }
-        for (let i = 0; i < rows.length; ++i) {
-            const id = rows[i].ventilationId
-            if (id >= 0 && indexes[id] < 0)
-                indexes[id] = firstIndex + i
-        }
-    }
-
-    function stopCollectingRows() {
-        appendPendingRows()
-        collectingRows = false
+        })
+        if (!arriving)
+            appendArrivedRows()
+        asktoUpdateLength(rows.shown().length, ventilationsPerPage)
     }
 
     function deleteAllVentilations() {
-        rowsBeingReplaced = false
-        shownListStale = false
         shownList.clear()
-        shownIds = []
         initialList.clear()
-        initialRows = []
-        initialIndexOfId.fill(-1)
-        pendingRows = []
-        collectingRows = true
+        rows.clear()
         rowsMaybeSelected = false
+        refreshStage = VentilationsList.RowsArriving
         // Qt 6.4's type description makes Qt.callLater a property the QML tools cannot call.
         // qmllint disable type
-        Qt.callLater(stopCollectingRows)
+        Qt.callLater(catchUp)
         // qmllint enable type
         // No row is left to be selected.
         listHeader.uncheckSelectAll()
     }
 
-    // A row of the shown list: the row's values, not selected.
-    function shownRowOf(row) {
-        const shown = plainRowOf(row)
-        shown.ventilationIsSelected = false
-        return shown
-    }
-
-    function beginRowReplacement() {
-        rowsBeingReplaced = true
+    function beginFilterReset() {
+        catchUp()
+        refreshStage = VentilationsList.FiltersReset
         // qmllint disable type
-        Qt.callLater(endRowReplacement)
+        Qt.callLater(catchUp)
         // qmllint enable type
     }
 
-    // The rows were not replaced after all: the shown list as the last rebuild would have left it.
-    function endRowReplacement() {
-        if (!rowsBeingReplaced)
-            return
-        rowsBeingReplaced = false
-        if (!shownListStale)
-            return
-        shownList.clear()
-        fillShownList(rowsOfInitialList().filter(row => !isFilteredOut(row)))
-        showPage(1)
-    }
-
-    function fillShownList(rows) {
-        shownList.append(rows.map(shownRowOf))
-        shownIds = rows.map(row => row.ventilationId)
-        shownListStale = false
-        rowsMaybeSelected = false
-    }
-
-    // The number of rows the shown list holds, or would hold but for a rebuild left out.
-    function shownLength() {
-        return shownListStale ? staleShownCount : shownList.count
-    }
-
-    // initialRows follows initialList; a list changed past this file is read again whole.
-    function rowsOfInitialList() {
-        appendPendingRows()
-        if (initialRows.length !== initialList.count) {
-            const rows = []
-            for (let i = 0; i < initialList.count; ++i)
-                rows.push(plainRowOf(initialList.get(i)))
-            initialRows = rows
-            initialIndexOfId = new Int32Array(0)
-            indexIds(rows, 0)
+    // The models as the refresh so far has left them: at the latest when the event loop runs
+    // again, and before anything reads them.
+    function catchUp() {
+        const stage = refreshStage
+        refreshStage = VentilationsList.AtRest
+        if (stage === VentilationsList.RowsArriving) {
+            appendArrivedRows()
+            // What the length notices of these rows asked for.
+            showPage(1)
+        } else if (stage === VentilationsList.ShownListBehind) {
+            // No clear followed the reset: the shown list as the last rebuild would have left it.
+            fillShownList(rows.shown())
+            showPage(1)
         }
-        return initialRows
+    }
+
+    function appendArrivedRows() {
+        if (!rows.hasArrivedRows())
+            return
+        const arrived = rows.takeArrived()
+        shownList.append(arrived)
+        initialList.append(arrived.map(initialRowOf))
+    }
+
+    // A row of initialList: the row without its selection.
+    function initialRowOf(row) {
+        return {
+            "deviceName": row.deviceName,
+            "ventilationDate": row.ventilationDate,
+            "ventilationTime": row.ventilationTime,
+            "ventilationType": row.ventilationType,
+            "ventilationMeanVolume": row.ventilationMeanVolume,
+            "ventilationMeanFrequency": row.ventilationMeanFrequency,
+            "ventilationIsFavorite": row.ventilationIsFavorite,
+            "ventilationIsDiagnostic": row.ventilationIsDiagnostic,
+            "ventilationId": row.ventilationId
+        }
+    }
+
+    function fillShownList(shown) {
+        shownList.clear()
+        shownList.append(shown)
+        rowsMaybeSelected = false
     }
 
     // The index in initialList of the row with that ventilation id, -1 for none.
     function initialIndexOf(ventilationId) {
-        rowsOfInitialList()
-        const indexes = initialIndexOfId
-        return ventilationId >= 0 && ventilationId < indexes.length ? indexes[ventilationId] : -1
-    }
-
-    function plainRowOf(element) {
-        return {
-            "deviceName": element.deviceName,
-            "ventilationDate": element.ventilationDate,
-            "ventilationTime": element.ventilationTime,
-            "ventilationType": element.ventilationType,
-            "ventilationMeanVolume": element.ventilationMeanVolume,
-            "ventilationMeanFrequency": element.ventilationMeanFrequency,
-            "ventilationIsFavorite": element.ventilationIsFavorite,
-            "ventilationIsDiagnostic": element.ventilationIsDiagnostic,
-            "ventilationId": element.ventilationId
-        }
-    }
-
-    // The ids of the shown rows, in order; read again when the list changed past this file.
-    function idsOfShownList() {
-        appendPendingRows()
-        endRowReplacement()
-        if (shownIds.length !== shownList.count) {
-            const ids = []
-            for (let i = 0; i < shownList.count; ++i)
-                ids.push(shownList.get(i).ventilationId)
-            shownIds = ids
-        }
-        return shownIds
+        catchUp()
+        return rows.indexOfId(ventilationId)
     }
 
     // A text filter is off while empty or "All".
@@ -221,79 +149,78 @@ Item {
                 || textFilterRejects(isDiagnosticFilter, row.ventilationIsDiagnostic)
     }
 
-    // The rows that pass are appended in one call, after the loop has written its lines; while the
-    // rows are being replaced only counted.
+    // The rows that pass are appended in one call, after the loop has written its lines. The
+    // shown list is left as it is while its rows are about to go, and when it already holds every
+    // row that passes, none of them checked.
     function reloadVentilationsWithFilters() {
-        appendPendingRows()
-        const keepShownList = rowsBeingReplaced
-        if (!keepShownList) {
-            shownList.clear()
-            shownIds = []
-        }
+        if (refreshStage === VentilationsList.RowsArriving)
+            catchUp()
         listHeader.uncheckSelectAll()
         dokManager.resetSelectedVentilations()
-        const rows = rowsOfInitialList()
         const shown = []
-        for (let i = 0; i < rows.length; ++i) {
-            console.log("i = " + i)
-            const row = rows[i]
+        const count = rows.count()
+        for (let i = 0; i < count; ++i) {
+            console.log("i =", i)
+            const row = rows.at(i)
             if (isFilteredOut(row)) {
-                console.log("hide index " + i)
+                console.log("hide index", i)
                 continue
             }
-            console.log("show index " + i)
+            console.log("show index", i)
             shown.push(row)
         }
-        if (keepShownList) {
-            shownListStale = true
-            staleShownCount = shown.length
+        rows.showOnly(shown)
+        if (refreshStage !== VentilationsList.AtRest) {
+            refreshStage = VentilationsList.ShownListBehind
             return
         }
+        if (shown.length === count && shownList.count === count && !rowsMaybeSelected)
+            return
         fillShownList(shown)
     }
 
     function filterByDate(date) {
         dateFilter = date
         reloadVentilationsWithFilters()
-        asktoUpdateLength(shownLength(), ventilationsPerPage)
+        asktoUpdateLength(rows.shown().length, ventilationsPerPage)
     }
 
     function filterByDevice(device) {
         deviceNameFilter = device
         reloadVentilationsWithFilters()
-        asktoUpdateLength(shownLength(), ventilationsPerPage)
+        asktoUpdateLength(rows.shown().length, ventilationsPerPage)
     }
 
     function filterByVentilationType(ventilationType) {
         ventilationTypeFilter = ventilationType
         reloadVentilationsWithFilters()
-        asktoUpdateLength(shownLength(), ventilationsPerPage)
+        asktoUpdateLength(rows.shown().length, ventilationsPerPage)
     }
 
     function filterByFav(isFavorite) {
         isFavoriteFilter = isFavorite
         reloadVentilationsWithFilters()
-        asktoUpdateLength(shownLength(), ventilationsPerPage)
+        asktoUpdateLength(rows.shown().length, ventilationsPerPage)
     }
 
     function filterByDiagnostic(isDiagnostic) {
         isDiagnosticFilter = isDiagnostic
         reloadVentilationsWithFilters()
-        asktoUpdateLength(shownLength(), ventilationsPerPage)
+        asktoUpdateLength(rows.shown().length, ventilationsPerPage)
     }
 
     function selectAllVentilations() {
+        catchUp()
         rowsMaybeSelected = true
-        const ids = idsOfShownList()
-        for (let i = 0; i < ids.length; ++i) {
+        const shown = rows.shown()
+        for (let i = 0; i < shown.length; ++i) {
             shownList.setProperty(i, "ventilationIsSelected", true)
-            dokManager.addVentilationId(ids[i])
+            dokManager.addVentilationId(shown[i].ventilationId)
         }
     }
 
     function deselectAllVentilations() {
-        appendPendingRows()
-        endRowReplacement()
+        catchUp()
         dokManager.resetSelectedVentilations()
         if (!rowsMaybeSelected)
             return
@@ -304,16 +231,15 @@ Item {
 
     // At least one row per page, whatever the window's height.
     function updateVentilationsPerPage() {
-        appendPendingRows()
-        endRowReplacement()
+        catchUp()
         ventilationsPerPage = Math.max(1, Math.floor((window.height * 0.7 - rowHeight) / rowHeight))
         asktoUpdateLength(shownList.count, ventilationsPerPage)
     }
 
     // A refresh asks for page 1 after every row: a view whose top edge is already at the row
-    // is left as it is, and so is a shown list whose rows are about to go.
+    // is left as it is, and so is a shown list that is behind its rows.
     function showPage(pageNumber) {
-        if (shownListStale)
+        if (refreshStage === VentilationsList.ShownListBehind || refreshStage === VentilationsList.RowsArriving)
             return
         const index = (pageNumber - 1) * ventilationsPerPage
         if (index < 0 || index >= shownList.count)
@@ -337,13 +263,13 @@ Item {
                                                   ventilationIsFavorite, ventilationIsDiagnostic, ventilationId)
         }
         function onUpdateReinitFilters() {
-            ventilationList.beginRowReplacement()
+            ventilationList.beginFilterReset()
         }
         function onCleanVentilationsDisplay() {
             ventilationList.deleteAllVentilations()
         }
         function onUpdateDatesList() {
-            ventilationList.stopCollectingRows()
+            ventilationList.catchUp()
         }
     }
 
@@ -355,14 +281,12 @@ Item {
         }
     }
 
-    // The favourite stars write initialList; its plain copy follows.
+    // The favourite stars write initialList; `rows` follows.
     Connections {
         target: ventilationList.initialList
         function onDataChanged(topLeft, bottomRight) {
-            if (ventilationList.initialRows.length !== ventilationList.initialList.count)
-                return
             for (let i = topLeft.row; i <= bottomRight.row; ++i)
-                ventilationList.initialRows[i] = ventilationList.plainRowOf(ventilationList.initialList.get(i))
+                ventilationList.rows.update(i, ventilationList.initialList.get(i))
         }
     }
 
@@ -372,7 +296,6 @@ Item {
             ventilationList.showPage(pageNumber)
         }
     }
-
     VentilationListHeader {
         id: listHeader
         objectName: "listHeader"

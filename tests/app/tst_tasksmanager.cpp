@@ -1,14 +1,24 @@
 #include "database.h"
+#include "databaseholder.h"
 #include "dumpbuilder.h"
 #include "logcapture.h"
 #include "programobjects.h"
 #include "serialportcommunication.h"
 #include "ventilation.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+
+#if __has_include(<sys/resource.h>)
+#include <csignal>
+#include <sys/resource.h>
+#define HAVE_FILE_SIZE_LIMIT 1
+#endif
 
 using namespace dumpbuilder;
 
@@ -71,6 +81,23 @@ Header at(int year, int month, int day, int hour, int minute, quint8 flagsA = 0)
 // One cycle of 500/100 mL over 3 s: mean volume 220 mL, mean frequency 20 per minute.
 const QList<CycleData> oneCycle = {CycleData{0, 800, 1200, 1000, 500, 100, 0}};
 
+bool executeOnFile(const QString &statement)
+{
+    QSqlQuery query;
+    return query.exec(statement);
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestTasksManager : public QObject
@@ -99,9 +126,23 @@ private slots:
     void extractionNotStoredIsNotErased_data();
     void extractionNotStoredIsNotErased();
     void dumpDownloadedAgainIsListedOnce();
+    void emptySerialNumberIsNoName();
+    void unreadableListIsKept_data();
+    void unreadableListIsKept();
+    void refusedDeleteIsTold_data();
+    void refusedDeleteIsTold();
+    void refusedFavoriteIsTold();
+    void exportThatCannotReadSavesNothing_data();
+    void exportThatCannotReadSavesNothing();
+    void exportGivesEachVentilationItsOwnFile();
+    void exportOntoAFullDiskLeavesNoCutFile();
+    void recordsThatDecodeAlikeAreListedOnce_data();
+    void recordsThatDecodeAlikeAreListedOnce();
 
 private:
     int store(const QByteArray &dump, const QString &deviceName = "00012345");
+    QList<int> publishedIds();
+    QString databasePath() const { return folder.filePath("brindock.db"); }
 
     QTemporaryDir folder;
     ProgramObjects *program = nullptr;
@@ -152,6 +193,12 @@ void TestTasksManager::qmlInterfaceInMetaObjectOrder()
         "erasingVentilations(int numberOfVentilations)",
         "noVentilationToExtract()",
         "storingFailed()",
+        "ventilationsUnreadable(QString databasePath)",
+        "exportUnreadable(QString databasePath)",
+        "exportMissing(int missing)",
+        "exportFailed(QString folder,int saved,int selected)",
+        "favoriteRefused(QString databasePath)",
+        "deletionRefused(QString databasePath)",
         "init()",
         "handleDeviceDiscovered()",
         "updateVentilations()",
@@ -183,7 +230,7 @@ void TestTasksManager::qmlInterfaceInMetaObjectOrder()
         const QString returned =
             method.returnType() == QMetaType::Void ? QString() : method.typeName() + QString(' ');
         actual.append(returned + method.name() + '(' + parameters.join(',') + ')');
-        QCOMPARE(method.methodType(), i - meta.methodOffset() < 10 ? QMetaMethod::Signal : QMetaMethod::Slot);
+        QCOMPARE(method.methodType(), i - meta.methodOffset() < 16 ? QMetaMethod::Signal : QMetaMethod::Slot);
     }
     QCOMPARE(actual, expected);
 }
@@ -430,6 +477,7 @@ void TestTasksManager::extractionNotStoredIsNotErased()
     QSignalSpy erasing(manager, &TasksManager::erasingVentilations);
     QSignalSpy nothing(manager, &TasksManager::noVentilationToExtract);
     QSignalSpy failed(manager, &TasksManager::storingFailed);
+    QSignalSpy unreadable(manager, &TasksManager::ventilationsUnreadable);
     ListRecorder recorder(manager);
 
     manager->handleVentilationsExtracted(&dump);
@@ -439,8 +487,15 @@ void TestTasksManager::extractionNotStoredIsNotErased()
     QCOMPARE(failed.size(), 1);
     QVERIFY(log.contains(tag + "Ventilations not stored"));
     QVERIFY(!log.contains(tag + "No ventilation extracted"));
-    // The list is refreshed all the same, and holds nothing of the dump.
-    QCOMPARE(recorder.events, (QStringList{"reinit", "clean", "dates", "devices"}));
+    // The list is refreshed all the same, and holds nothing of the dump; a closed database cannot
+    // be read: the list stays as shown, and that is told.
+    if (refusal == "closed") {
+        QVERIFY(recorder.events.isEmpty());
+        QCOMPARE(unreadable.size(), 1);
+    } else {
+        QCOMPARE(recorder.events, (QStringList{"reinit", "clean", "dates", "devices"}));
+        QCOMPARE(unreadable.size(), 0);
+    }
     if (refusal != "closed") {
         QSqlQuery count;
         QVERIFY(count.exec("SELECT (SELECT count(*) FROM eeproms) + (SELECT count(*) FROM ventilations)"));
@@ -469,6 +524,294 @@ void TestTasksManager::dumpDownloadedAgainIsListedOnce()
     QCOMPARE(erasing.at(1).first().toInt(), 3);
     QCOMPARE(recorder.rows.size(), 3);
     QCOMPARE(QSet<int>(recorder.ids.begin(), recorder.ids.end()).size(), 3);
+}
+
+QList<int> TestTasksManager::publishedIds()
+{
+    ListRecorder recorder(manager);
+    LogCapture quiet;
+    manager->updateVentilations();
+    return recorder.ids;
+}
+
+// An empty serial-number answer names no device: what it downloads is stored as "unkown".
+void TestTasksManager::emptySerialNumberIsNoName()
+{
+    const QByteArray dump = record(at(24, 1, 2, 10, 30), oneCycle);
+    ListRecorder recorder(manager);
+    LogCapture quiet;
+    manager->handleDeviceNameReceived("12345a678");
+    manager->handleDeviceNameReceived("");
+    manager->handleVentilationsExtracted(&dump);
+    QCOMPARE(recorder.devices, QStringList{"unkown"});
+}
+
+// A refresh that cannot read emits none of the list's signals: the list shown stays, with its
+// selection, and the window is told which file could not be read.
+void TestTasksManager::unreadableListIsKept_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("held by another program") << "held";
+    QTest::newRow("database closed") << "closed";
+}
+
+void TestTasksManager::unreadableListIsKept()
+{
+    QFETCH(QString, refusal);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle)), 2);
+    const QList<int> ids = publishedIds();
+    manager->addVentilationId(ids.first());
+    std::unique_ptr<DatabaseHolder> holder;
+    if (refusal == "held")
+        QVERIFY((holder = std::make_unique<DatabaseHolder>(databasePath()))->isHolding());
+    else
+        database->close();
+    ListRecorder recorder(manager);
+    QSignalSpy unreadable(manager, &TasksManager::ventilationsUnreadable);
+    LogCapture log;
+
+    manager->updateVentilations();
+    QVERIFY(recorder.events.isEmpty());
+    QCOMPARE(unreadable.size(), 1);
+    QCOMPARE(unreadable.first().first().toString(), QDir::toNativeSeparators(databasePath()));
+    QVERIFY(log.contains(tag + "Error: ventilations cannot be read, the list is kept"));
+    QCOMPARE(manager->getVentilationNumberSelected(), 1);
+}
+
+// A delete the database refuses returns false and is told; the list then shows what is stored,
+// or stays as shown when that cannot be read either.
+void TestTasksManager::refusedDeleteIsTold_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QStringList>("events");
+    const QStringList all = {"reinit", "clean", "row", "row", "row", "dates", "devices"};
+    QTest::newRow("refused by the file") << "trigger" << all;
+    QTest::newRow("held by another program") << "held" << QStringList{};
+}
+
+void TestTasksManager::refusedDeleteIsTold()
+{
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, events);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle) +
+                   record(at(24, 1, 4, 10, 30), oneCycle)),
+             3);
+    const QList<int> ids = publishedIds();
+    manager->addVentilationId(ids.at(0));
+    manager->addVentilationId(ids.at(2));
+    std::unique_ptr<DatabaseHolder> holder;
+    if (refusal == "held")
+        QVERIFY((holder = std::make_unique<DatabaseHolder>(databasePath()))->isHolding());
+    else
+        QVERIFY(executeOnFile("CREATE TRIGGER refuse BEFORE DELETE ON ventilations "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ListRecorder recorder(manager);
+    QSignalSpy refused(manager, &TasksManager::deletionRefused);
+    QSignalSpy unreadable(manager, &TasksManager::ventilationsUnreadable);
+    LogCapture log;
+
+    QVERIFY(!manager->deleteVentilation());
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().first().toString(), QDir::toNativeSeparators(databasePath()));
+    QVERIFY(log.contains(tag + "Error: ventilations not deleted"));
+    QCOMPARE(recorder.events, events);
+    QCOMPARE(unreadable.size(), events.isEmpty() ? 1 : 0);
+    QCOMPARE(manager->getVentilationNumberSelected(), 0);
+    holder.reset();
+    QCOMPARE(publishedIds(), ids);
+}
+
+// A star the database refuses: false, told, and the stored flag unchanged.
+void TestTasksManager::refusedFavoriteIsTold()
+{
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), 1);
+    const int id = publishedIds().first();
+    QVERIFY(executeOnFile("CREATE TRIGGER refuse BEFORE UPDATE OF favorite ON ventilations "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    QSignalSpy refused(manager, &TasksManager::favoriteRefused);
+    LogCapture quiet;
+    QVERIFY(!manager->updateFavorite(id, true));
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().first().toString(), QDir::toNativeSeparators(databasePath()));
+    ListRecorder recorder(manager);
+    manager->updateVentilations();
+    QVERIFY(recorder.rows.first().endsWith("|-|Monitored"));
+}
+
+// An export whose records cannot be read, or one of whose records is gone, writes nothing,
+// keeps the selection and the stored folder, and tells it; the same export works afterwards.
+void TestTasksManager::exportThatCannotReadSavesNothing_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("held by another program") << "held";
+    QTest::newRow("a selected record deleted meanwhile") << "deleted";
+}
+
+void TestTasksManager::exportThatCannotReadSavesNothing()
+{
+    QFETCH(QString, refusal);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 11, 45), oneCycle) +
+                   record(at(24, 1, 4, 12, 0), oneCycle)),
+             3);
+    QTemporaryDir exportFolder;
+    const QString url = QUrl::fromLocalFile(exportFolder.path()).toString();
+    const QList<int> ids = publishedIds();
+    for (int id : ids)
+        manager->addVentilationId(id);
+    std::unique_ptr<DatabaseHolder> holder;
+    if (refusal == "held")
+        QVERIFY((holder = std::make_unique<DatabaseHolder>(databasePath()))->isHolding());
+    else
+        QVERIFY(executeOnFile(QString("DELETE FROM ventilations WHERE id = %1").arg(ids.at(1))));
+    QSignalSpy unreadable(manager, &TasksManager::exportUnreadable);
+    QSignalSpy missing(manager, &TasksManager::exportMissing);
+    QSignalSpy failed(manager, &TasksManager::exportFailed);
+    LogCapture log;
+
+    QVERIFY(!manager->exportVentilation(url));
+    QVERIFY(filesIn(exportFolder.path()).isEmpty());
+    QCOMPARE(manager->getVentilationNumberSelected(), 3);
+    holder.reset();
+    QCOMPARE(manager->getLastExportPath(), QString());
+    QCOMPARE(failed.size(), 0);
+    if (refusal == "held") {
+        QCOMPARE(unreadable.size(), 1);
+        QCOMPARE(unreadable.first().first().toString(), QDir::toNativeSeparators(databasePath()));
+        QCOMPARE(missing.size(), 0);
+        QVERIFY(log.contains(tag + "Error: selected ventilations cannot be read"));
+    } else {
+        QCOMPARE(unreadable.size(), 0);
+        QCOMPARE(missing.size(), 1);
+        QCOMPARE(missing.first().first().toInt(), 1);
+        QVERIFY(log.contains(tag + "Error: selected ventilations not found 1"));
+        manager->removeVentilationId(ids.at(1));
+    }
+
+    QVERIFY(manager->exportVentilation(url));
+    QCOMPARE(filesIn(exportFolder.path()).size(), refusal == "held" ? 3 : 2);
+    QCOMPARE(manager->getLastExportPath(), url);
+}
+
+// Ventilations whose file names coincide each get a file: the first in database order the plain
+// name, the next ones " (2)", " (3)"; a file left by an earlier export is replaced.
+void TestTasksManager::exportGivesEachVentilationItsOwnFile()
+{
+    // Three starts in one minute, the second and third told apart by their mode; two without a
+    // valid date (month 13) at one time.
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 2, 10, 30, 0x01), oneCycle) +
+                   record(at(24, 13, 2, 9, 0), oneCycle) + record(at(24, 1, 2, 10, 30, 0x02), oneCycle) +
+                   record(at(24, 13, 2, 9, 0, 0x01), oneCycle)),
+             5);
+    QTemporaryDir exportFolder;
+    const QString earlier = exportFolder.filePath("00012345_240102_103000.csv");
+    {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("an earlier export");
+    }
+    for (int id : publishedIds())
+        manager->addVentilationId(id);
+    LogCapture quiet;
+
+    QVERIFY(manager->exportVentilation(QUrl::fromLocalFile(exportFolder.path()).toString()));
+    QCOMPARE(filesIn(exportFolder.path()),
+             (QStringList{"00012345_240102_103000 (2).csv", "00012345_240102_103000 (3).csv",
+                          "00012345_240102_103000.csv", "00012345__090000 (2).csv", "00012345__090000.csv"}));
+    QVERIFY(contentOf(earlier).contains(";Continuous;Monitored;"));
+    QVERIFY(contentOf(exportFolder.filePath("00012345_240102_103000 (2).csv")).contains(";30:2;Monitored;"));
+    QVERIFY(contentOf(exportFolder.filePath("00012345_240102_103000 (3).csv")).contains(";NA;Blind;"));
+}
+
+// A disk that fills part-way: the file it cuts is removed, the files before it stay, and the
+// failure names the folder and how many were saved.
+void TestTasksManager::exportOntoAFullDiskLeavesNoCutFile()
+{
+#ifdef HAVE_FILE_SIZE_LIMIT
+    QList<CycleData> manyCycles;
+    for (int k = 0; k < 400; ++k)
+        manyCycles.append(CycleData{quint32(k * 3000), 800, 1200, 1000, 500, 100, 0});
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), manyCycles) +
+                   record(at(24, 1, 4, 10, 30), oneCycle)),
+             3);
+    QTemporaryDir exportFolder;
+    const QString url = QUrl::fromLocalFile(exportFolder.path()).toString();
+    for (int id : publishedIds())
+        manager->addVentilationId(id);
+    QSignalSpy failed(manager, &TasksManager::exportFailed);
+    LogCapture log;
+
+    // Files of this process end at 4 KiB: the long ventilation's does not fit.
+    rlimit previous{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool exported = manager->exportVentilation(url);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!exported);
+    QCOMPARE(filesIn(exportFolder.path()), QStringList{"00012345_240102_103000.csv"});
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().at(0).toString(), QDir::toNativeSeparators(exportFolder.path()));
+    QCOMPARE(failed.first().at(1).toInt(), 1);
+    QCOMPARE(failed.first().at(2).toInt(), 3);
+    QCOMPARE(log.startingWith(tag + "Error: cannot write file ").size(), 1);
+    QCOMPARE(manager->getVentilationNumberSelected(), 3);
+    QCOMPARE(manager->getLastExportPath(), QString());
+#else
+    QSKIP("no file size limit on this platform");
+#endif
+}
+
+void TestTasksManager::recordsThatDecodeAlikeAreListedOnce_data()
+{
+    QTest::addColumn<QList<QByteArray>>("dumps");
+    QTest::addColumn<QList<QByteArray>>("storedBodies");
+
+    const QByteArray a = body(at(24, 1, 2, 10, 30), oneCycle);
+    const QByteArray b = body(at(24, 1, 3, 10, 30), oneCycle);
+    const QByteArray c = body(at(24, 1, 4, 10, 30), oneCycle);
+    const QByteArray padding(24, '\xff');
+    QList<CycleData> otherCycle = oneCycle;
+    otherCycle[0].vi = 600;
+    const QByteArray aOtherCycle = body(at(24, 1, 2, 10, 30), otherCycle);
+
+    // The unused memory after the last record belongs to its body until a newer record follows.
+    QTest::newRow("padding after the last record, then a newer record")
+        << QList<QByteArray>{recordMarker + a + recordMarker + b + padding,
+                             recordMarker + a + recordMarker + b + recordMarker + c}
+        << QList<QByteArray>{a, b + padding, c};
+    QTest::newRow("one record twice in a dump")
+        << QList<QByteArray>{recordMarker + a + recordMarker + a} << QList<QByteArray>{a};
+    QTest::newRow("the same header with another cycle")
+        << QList<QByteArray>{recordMarker + a, recordMarker + aOtherCycle}
+        << QList<QByteArray>{a, aOtherCycle};
+}
+
+// A record is already stored when a stored one decodes to the same header and cycles; the body
+// kept is the one first received, and every record of a dump still counts for its erase.
+void TestTasksManager::recordsThatDecodeAlikeAreListedOnce()
+{
+    QFETCH(QList<QByteArray>, dumps);
+    QFETCH(QList<QByteArray>, storedBodies);
+    manager->handleDeviceNameReceived("12345a678");
+    QSignalSpy erasing(manager, &TasksManager::erasingVentilations);
+    ListRecorder recorder(manager);
+    LogCapture quiet;
+
+    for (const QByteArray &dump : std::as_const(dumps)) {
+        recorder.clear();
+        manager->handleVentilationsExtracted(&dump);
+        QCOMPARE(erasing.last().first().toInt(), int(dump.count(recordMarker)));
+    }
+    QCOMPARE(recorder.rows.size(), storedBodies.size());
+    QSqlQuery query(QStringLiteral("SELECT ventilation FROM ventilations ORDER BY id"));
+    QList<QByteArray> bodies;
+    while (query.next())
+        bodies.append(query.value(0).toByteArray());
+    QCOMPARE(bodies, storedBodies);
 }
 
 QTEST_GUILESS_MAIN(TestTasksManager)

@@ -635,7 +635,7 @@ void TestJourneys::browseTheList()
 }
 
 // Export of the selected rows into a folder chosen in the folder dialog; the next export opens
-// there; a folder that disappeared gives "Last operation failed" and keeps the selection.
+// there; a folder that disappeared is named in the failure, and the selection is kept.
 void TestJourneys::exportIntoAChosenFolder()
 {
     QQuickWindow *window = startWithDevice(3);
@@ -680,11 +680,12 @@ void TestJourneys::exportIntoAChosenFolder()
     QVERIFY(QDir().mkpath(vanishing));
     QVERIFY(QDir(vanishing).removeRecursively());
     QVERIFY(chooseFolder(window, "Select the file to export to", vanishing));
-    QVERIFY(waitForPopup("Last operation failed"));
-    QCOMPARE(popupText(openPopup(window, "Last operation failed")),
-             QStringLiteral("Last operation failed, please retry"));
+    QVERIFY(waitForPopup("Ventilations not saved"));
+    QCOMPARE(popupText(openPopup(window, "Ventilations not saved")),
+             "The ventilations could not be saved in <b>" + QDir::toNativeSeparators(vanishing) +
+                 "</b>.<br>Choose another folder, one you can write to with enough free space, and export again.");
     shoot("export-failed");
-    closeMessage("Last operation failed");
+    closeMessage("Ventilations not saved");
     QCOMPARE(program->controller().getVentilationNumberSelected(), 1);
     QQuickItem *second = card(1);
     QVERIFY(second);

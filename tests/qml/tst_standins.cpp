@@ -58,6 +58,7 @@ void recordSignals(Controller *controller, const QObject *context, QStringList &
     QObject::connect(controller, &Controller::storingFailed, context, note("notStored"));
     QObject::connect(controller, &Controller::olderVersion, context, note("older"));
     QObject::connect(controller, &Controller::badFirmwareFolder, context, note("badFolder"));
+    QObject::connect(controller, &Controller::exportFailed, context, note("exportFailed"));
 }
 
 // One call a screen makes, as "slot [id]"; its result as text, "" for none. "exportFails" is an
@@ -203,6 +204,12 @@ void TestStandIns::coversTheQmlInterface_data()
                "erasingVentilations(int)",
                "noVentilationToExtract()",
                "storingFailed()",
+               "ventilationsUnreadable(QString)",
+               "exportUnreadable(QString)",
+               "exportMissing(int)",
+               "exportFailed(QString,int,int)",
+               "favoriteRefused(QString)",
+               "deletionRefused(QString)",
                "olderVersion(QString,QString)",
                "badFirmwareFolder()",
                "init()",
@@ -262,7 +269,11 @@ void TestStandIns::behavesAsTheController_data()
         {"delete refreshes the list", {"add 1", "add 2", "delete"}, {"", "", "true"}, refresh, 0},
         {"export empties the selection", {"add 1", "export"}, {"", "true"}, {}, 0},
         {"export without selection", {"export"}, {"true"}, {}, 0},
-        {"failed export keeps the selection", {"add 1", "add 2", "exportFails"}, {"", "", "false"}, {}, 2},
+        {"failed export keeps the selection",
+         {"add 1", "add 2", "exportFails"},
+         {"", "", "false"},
+         {"exportFailed"},
+         2},
         {"a favourite keeps the selection", {"add 1", "favorite 1"}, {"", "true"}, {}, 1},
         {"auto-extract keeps the selection", {"add 2", "autoExtract"}, {"", "true"}, {}, 1},
     };

@@ -1,12 +1,17 @@
 #include "database.h"
 #include "databasefile.h"
+#include "databaseholder.h"
 #include "dumpbuilder.h"
 #include "logcapture.h"
 #include "recordtext.h"
 #include "ventilation.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <memory>
 
 using namespace dumpbuilder;
 
@@ -34,6 +39,13 @@ QByteArray threeRecordDump()
            recordMarker + body(second, {CycleData{}});
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
 } // namespace
 
 class TestStorage : public QObject
@@ -57,6 +69,9 @@ private slots:
     void repairLinesFollowTheRowCount();
     void storedBodyWithoutCyclesLoadsWithZeroMeans();
     void failedReadLoadsNothing();
+    void failedReadIsToldFromAnEmptyTable_data();
+    void failedReadIsToldFromAnEmptyTable();
+    void loadsTheGivenIdsInDatabaseOrder();
 };
 
 void TestStorage::cleanup()
@@ -372,6 +387,110 @@ void TestStorage::failedReadLoadsNothing()
     QVERIFY(loadVentilations(&db).isEmpty());
     QCOMPARE(capture.lines().first(), loadLine);
     QVERIFY(capture.lines().last().startsWith(loadLine + " took "));
+}
+
+// A read that fails says so, whether it fails at once or after some rows; an empty table reads
+// as a success. Neither load changes the file.
+void TestStorage::failedReadIsToldFromAnEmptyTable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("empty table") << "empty" << true;
+    QTest::newRow("stored rows") << "stored" << true;
+    QTest::newRow("folder missing") << "missing" << false;
+    QTest::newRow("not an SQLite file") << "foreign" << false;
+    QTest::newRow("truncated file") << "truncated" << false;
+    QTest::newRow("held by another connection") << "held" << false;
+}
+
+void TestStorage::failedReadIsToldFromAnEmptyTable()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, readable);
+    DatabaseFile file;
+    QString path = file.path();
+    if (kind == "missing") {
+        path = file.folder() + "/missing/brindock.db";
+    } else if (kind == "foreign") {
+        QFile foreign(path);
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write(QByteArray("Not a database. ").repeated(500));
+    } else if (kind != "empty") {
+        // Enough records to fill pages beyond the schema's.
+        {
+            Database writer;
+            writer.init(path);
+            QByteArray dump;
+            for (int minute = 0; minute < 60; ++minute) {
+                Header h;
+                h.minute = quint8(minute);
+                dump += recordMarker +
+                        body(h, QList<CycleData>(40, CycleData{1000, 800, 1200, 500, 500, 100, 0}));
+            }
+            QCOMPARE(createVentilations(dump, &writer, "A1"), 60);
+            writer.close();
+        }
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        if (kind == "truncated") {
+            QFile cut(path);
+            QVERIFY(cut.size() > 64 * 1024);
+            QVERIFY(cut.resize(cut.size() / 2));
+        }
+    }
+    const QByteArray before = QFileInfo::exists(path) ? fileBytes(path) : QByteArray();
+
+    Database db;
+    db.init(path);
+    std::unique_ptr<DatabaseHolder> holder;
+    if (kind == "held") {
+        holder = std::make_unique<DatabaseHolder>(path);
+        QVERIFY(holder->isHolding());
+    }
+    LogCapture capture;
+    bool ok = !readable;
+    const QList<Ventilation> all = loadVentilations(&db, &ok);
+    QCOMPARE(ok, readable);
+    QCOMPARE(capture.lines().contains("Database                - Error: get ventilations failed"), !readable);
+    ok = !readable;
+    const QList<Ventilation> some = loadVentilations(&db, QList<int>{2, 1}, &ok);
+    QCOMPARE(ok, readable);
+    if (kind == "stored") {
+        QCOMPARE(all.size(), 60);
+        QCOMPARE(some.size(), 2);
+    } else if (readable) {
+        QVERIFY(all.isEmpty());
+        QVERIFY(some.isEmpty());
+    }
+    bool rowsRead = !readable;
+    db.getVentilations(&rowsRead);
+    QCOMPARE(rowsRead, readable);
+
+    holder.reset();
+    db.close();
+    if (kind == "foreign" || kind == "truncated")
+        QCOMPARE(fileBytes(path), before);
+}
+
+// An export reads the selected records only: the ids given, in database order, and no row for an
+// id that is not stored.
+void TestStorage::loadsTheGivenIdsInDatabaseOrder()
+{
+    DatabaseFile file;
+    Database db;
+    db.init(file.path());
+    QCOMPARE(createVentilations(threeRecordDump(), &db, "first"), 2);
+    QCOMPARE(createVentilations(recordMarker + workedExampleBody(), &db, "second"), 1);
+
+    LogCapture capture;
+    bool ok = false;
+    const QList<Ventilation> ventilations = loadVentilations(&db, QList<int>{3, 99, 1}, &ok);
+    QVERIFY(ok);
+    QCOMPARE(ventilations.size(), 2);
+    QCOMPARE(ventilations[0].id, 1);
+    QCOMPARE(ventilations[0].deviceName, QString("first"));
+    QCOMPARE(ventilations[1].id, 3);
+    QCOMPARE(ventilations[1].meanFrequency, quint16(13));
+    QVERIFY(capture.lines().contains("Database                - Get  2  entry from database"));
 }
 
 QTEST_GUILESS_MAIN(TestStorage)

@@ -1,5 +1,7 @@
 #include "standindokmanager.h"
 
+#include <QUrl>
+
 void StandInDokManager::init()
 {
     record("init");
@@ -56,6 +58,8 @@ bool StandInDokManager::exportVentilation(QString path)
     const bool exported = returnValue("exportVentilation", true).toBool();
     if (exported)
         selection.clear();
+    else
+        emit exportFailed(QUrl(path).toLocalFile(), 0, int(selection.size()));
     return exported;
 }
 

@@ -8,8 +8,9 @@
 
 // Stands in for the application controller as QML sees it. It keeps the selected ids as the
 // controller does (an id is added once; a reset, a delete and an export that succeeds empty the
-// list), a delete of a selection publishes an empty list as the controller's refresh does, and
-// it keeps the auto-extract setting; every other result is the value set with setReturnValue,
+// list), a delete of a selection publishes an empty list as the controller's refresh does, an
+// export whose result is set to false tells it as a folder where nothing could be saved, and it
+// keeps the auto-extract setting; every other result is the value set with setReturnValue,
 // or a neutral default.
 class StandInDokManager : public CallRecorder
 {
@@ -35,6 +36,12 @@ signals:
     void erasingVentilations(int numberOfVentilations);
     void noVentilationToExtract();
     void storingFailed();
+    void ventilationsUnreadable(QString databasePath);
+    void exportUnreadable(QString databasePath);
+    void exportMissing(int missing);
+    void exportFailed(QString folder, int saved, int selected);
+    void favoriteRefused(QString databasePath);
+    void deletionRefused(QString databasePath);
 
 public slots:
     void init();

@@ -47,7 +47,8 @@ Item {
         readonly property var dialogNames: [
             "messageDialog", "messageDialogConfirmDelete", "messageDialogConfirmExtraction",
             "messageDialogExportNoVentilationSelected", "messageDialogDeleteNoVentilationSelected",
-            "messageDialogLastOperationFailed", "messageDialogAskUserDowngrade",
+            "messageDialogLastOperationFailed", "messageDialogExportFailed", "messageDialogDatabaseUnreadable",
+            "messageDialogFavoriteRefused", "messageDialogDeletionRefused", "messageDialogAskUserDowngrade",
             "messageDialogUpdateSuccess", "messageDialogUpdateFailed", "badFirmwareFolder",
             "folderDialog", "folderDialogUpdate", "erasingVentilationsDialog", "updateDialog",
             "messageDialogEnablingDiagnosticModeSent", "messageDialogDisablingDiagnosticModeSent",
@@ -121,6 +122,10 @@ Item {
 
         function test_signalOpensItsDialog_data() {
             const unplug = ".<br><b>You can now unplug the device.</b>"
+            const database = "C:\\Users\\me\\Documents\\brindock.db"
+            const exports = "C:\\Users\\me\\Exports"
+            const closeOthers = "Close any program that may be using the file (a backup, a virus scanner)"
+            const otherFolder = "<br>Choose another folder, one you can write to with enough free space, and export again."
             return [
                 { tag: "erasingVentilations", emit: function () { dokManager.erasingVentilations(3) },
                   dialog: "erasingVentilationsDialog", title: "Dowloading ventilations in progress ...",
@@ -138,6 +143,39 @@ Item {
                 { tag: "storingFailed", emit: function () { dokManager.storingFailed() },
                   dialog: "messageDialogLastOperationFailed", title: "Last operation failed",
                   text: "Last operation failed, please retry", log: ["onStoringFailed"] },
+                { tag: "ventilationsUnreadable", emit: function () { dokManager.ventilationsUnreadable(database) },
+                  dialog: "messageDialogDatabaseUnreadable", title: "Ventilation database unreadable",
+                  text: "The ventilation database <b>" + database + "</b> cannot be read: the list may not show"
+                        + " every stored ventilation.<br>" + closeOthers + " and start Velmora Quorix again."
+                        + " A damaged file is left as it is: restore it from a backup.",
+                  log: ["onVentilationsUnreadable"] },
+                { tag: "exportUnreadable", emit: function () { dokManager.exportUnreadable(database) },
+                  dialog: "messageDialogExportFailed", title: "Ventilations not saved",
+                  text: "The selected ventilations could not be read from the database <b>" + database
+                        + "</b>. Nothing was saved.<br>" + closeOthers + " and export again.", log: [] },
+                { tag: "exportMissing one", emit: function () { dokManager.exportMissing(1) },
+                  dialog: "messageDialogExportFailed", title: "Ventilations not saved",
+                  text: "One of the selected ventilations is no longer in the database. Nothing was saved."
+                        + "<br>Start Velmora Quorix again to list the stored ventilations.", log: [] },
+                { tag: "exportMissing two", emit: function () { dokManager.exportMissing(2) },
+                  dialog: "messageDialogExportFailed", title: "Ventilations not saved",
+                  text: "2 of the selected ventilations are no longer in the database. Nothing was saved."
+                        + "<br>Start Velmora Quorix again to list the stored ventilations.", log: [] },
+                { tag: "exportFailed on the first file", emit: function () { dokManager.exportFailed(exports, 0, 3) },
+                  dialog: "messageDialogExportFailed", title: "Ventilations not saved",
+                  text: "The ventilations could not be saved in <b>" + exports + "</b>." + otherFolder, log: [] },
+                { tag: "exportFailed part-way", emit: function () { dokManager.exportFailed(exports, 2, 5) },
+                  dialog: "messageDialogExportFailed", title: "Ventilations not saved",
+                  text: "Only 2 of the 5 ventilations could be saved in <b>" + exports + "</b>." + otherFolder,
+                  log: [] },
+                { tag: "favoriteRefused", emit: function () { dokManager.favoriteRefused(database) },
+                  dialog: "messageDialogFavoriteRefused", title: "Favorite not saved",
+                  text: "The database <b>" + database + "</b> refused the change: the star shows what is stored.<br>"
+                        + closeOthers + " and try again.", log: [] },
+                { tag: "deletionRefused", emit: function () { dokManager.deletionRefused(database) },
+                  dialog: "messageDialogDeletionRefused", title: "Ventilations not deleted",
+                  text: "The database <b>" + database + "</b> refused to delete the selected ventilations: the list"
+                        + " shows what is stored.<br>" + closeOthers + " and delete again.", log: [] },
                 { tag: "olderVersion", emit: function () { dokManager.olderVersion("1.3.0", "file:///tmp/firmware") },
                   dialog: "messageDialogAskUserDowngrade", title: "Older version",
                   text: "Are you sure you want to downgrade to 1.3.0 ?", log: [] },
@@ -682,7 +720,7 @@ Item {
                   notice: "messageDialogExportNoVentilationSelected", calls: ["getVentilationNumberSelected"],
                   kept: [] },
                 { tag: "export failed", exportResult: false, empty: false,
-                  notice: "messageDialogLastOperationFailed",
+                  notice: "messageDialogExportFailed",
                   calls: ["getVentilationNumberSelected", "exportVentilation"], kept: [2, 3] },
             ]
         }

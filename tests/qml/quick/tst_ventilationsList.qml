@@ -530,6 +530,19 @@ StandInWindow {
             compare(dokManager.callsOf("updateFavorite"), [[101, true], [101, false]])
         }
 
+        // A flag the database refuses stays as stored: on screen and in both models.
+        function test_refusedStarStaysAsStored() {
+            addRows(3)
+            dokManager.setReturnValue("updateFavorite", false)
+            const star = starOf(1)
+            mouseClick(star)
+            compare(dokManager.callsOf("updateFavorite"), [[101, true]])
+            verify(!star.isFavorite)
+            compare(findChild(cardAt(1), "starImage").source.toString(), "qrc:content/images/star_black.png")
+            compare(favouriteIds(view.model), [100])
+            compare(favouriteIds(list.initialList), [100])
+        }
+
         function test_starUnderAFilterChangesThatVentilationAlone() {
             addRows(20)
             list.filterByDevice("A")

@@ -278,6 +278,11 @@ StandInWindow {
             signalName: "rowsInserted"
         }
 
+        SignalSpy {
+            id: removeSpy
+            signalName: "rowsRemoved"
+        }
+
         // The reset's rebuilds come before the rows are emptied: the shown list takes the rows of
         // the refresh alone.
         function test_rowsOfARefreshReachTheShownListOnce() {
@@ -293,6 +298,21 @@ StandInWindow {
             verifyRefreshed(6)
         }
 
+        // The first refresh fills both lists; each picks "All", whose rebuilds keep the rows that
+        // reached the shown list, as they are.
+        function test_rowsOfTheFirstRefreshReachTheShownListOnce() {
+            insertSpy.target = listView.model
+            insertSpy.clear()
+            removeSpy.target = listView.model
+            removeSpy.clear()
+            compare(rebuildsDuring(() => refresh(6)), 2)
+            compare(insertSpy.count, 1)
+            compare(removeSpy.count, 0)
+            verifyRefreshed(6)
+            compare(combo("comboBoxDateFilter").currentIndex, 0)
+            compare(combo("comboBoxDeviceFilter").currentIndex, 0)
+        }
+
         // A reset that no clear follows: the shown list of the filters left, once the event loop
         // has run, and the next filter change rebuilds it.
         function test_resetWithoutRowsReplaced() {
@@ -300,6 +320,10 @@ StandInWindow {
             refresh(6)
             combo("comboBoxDeviceFilter").currentIndex = 2
             compare(shownCount(), 3)
+            // What the refreshes left for the event loop is done: calls made later run after it.
+            let eventLoopRan = false
+            Qt.callLater(() => { eventLoopRan = true })
+            tryVerify(() => eventLoopRan)
             dokManager.updateReinitFilters()
             compare(combo("comboBoxDeviceFilter").displayText, "All")
             tryCompare(listView.model, "count", 6)
