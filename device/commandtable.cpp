@@ -127,6 +127,11 @@ public:
         command.answer.acceptedWhile = awaited;
         return *this;
     }
+    constexpr Row &takenWhileDiscovering()
+    {
+        command.answer.takenWhileDiscovering = true;
+        return *this;
+    }
     constexpr Row &then(Step step)
     {
         command.answer.step = step;
@@ -159,13 +164,14 @@ struct Rows
             .readAs(Reading::Version)
             .resetsRetries(When::Never)
             .then(&Talvik::handleVersionAnswer),
-        // The first failure of a PING is final.
+        // The first failure of a PING is final. Its answer alone ends discovery.
         Row(COMMAND_PING)
             .sentAs(Code::ping)
             .asksState(&SM::getPingRequest)
             .resendAfterLoss(Resend::None)
             .resendAfterDamage(Resend::None)
             .answeredWith(Code::ping, "PING")
+            .takenWhileDiscovering()
             .then(&Talvik::handlePingAnswer),
         Row(COMMAND_SERIAL_NUMBER)
             .sentAs(Code::serialNumber)

@@ -123,6 +123,8 @@ struct Answer
     When reset = When::Always;
     // The driver accepts the answer only while this holds; null: always.
     Awaited acceptedWhile = nullptr;
+    // Taken while no device has been discovered: before discovery nothing else has been asked.
+    bool takenWhileDiscovering = false;
     // The driver's step, with or without the answer; neither: the driver takes no answer of this id.
     Step step = nullptr;
     StepOnAnswer stepOnAnswer = nullptr;

@@ -71,6 +71,8 @@ bool SerialPortCommunication::openSerialPort(const QString &name, int baudRate)
         serialPort = nullptr;
         return false;
     }
+    // What the line held before the port opened answers nothing this program has asked.
+    serialPort->clear(QSerialPort::Input);
     connect(serialPort, &QSerialPort::readyRead, this, &SerialPortCommunication::readData);
     connect(serialPort, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError error) { handlePortError(error); });
@@ -95,7 +97,7 @@ void SerialPortCommunication::sendData(const QByteArray &data)
 }
 
 // A vanished device (adapter unplugged) makes every further read fail at once:
-// close the port so that no read loop is left spinning until the re-connection.
+// close the port so that no read loop is left spinning, and tell the driver.
 void SerialPortCommunication::handlePortError(int error)
 {
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
@@ -106,6 +108,7 @@ void SerialPortCommunication::handlePortError(int error)
     serialPort->close();
     serialPort->deleteLater();
     serialPort = nullptr;
+    emit portLost();
 }
 
 void SerialPortCommunication::readData()

@@ -31,6 +31,8 @@ public:
 
 signals:
     void dataReceived(QByteArray data);
+    // The open port vanished or failed and has been closed.
+    void portLost();
 
 protected:
     // The ports the operating system lists, in its order.

@@ -11,6 +11,8 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
+
 using TalvikLog::log;
 
 namespace {
@@ -63,6 +65,8 @@ void Talvik::init(const QString &portName)
     connect(extractionTimer, &QTimer::timeout, this, &Talvik::handleExctractionDidNotRespond);
     connect(signatureEraseTimer, &QTimer::timeout, this, &Talvik::handleSignatureEraseDidNotArrive);
     connect(exitAnswerTimer, &QTimer::timeout, this, &Talvik::handleExitDidNotRespond);
+    // Queued: the port may fail inside a write, in the middle of one of the driver's steps.
+    connect(link, &SerialPortCommunication::portLost, this, &Talvik::handlePortLost, Qt::QueuedConnection);
 }
 
 void Talvik::discover()
@@ -360,6 +364,47 @@ void Talvik::handleDeviceDidNotRespond(int command)
     handleReinit();
 }
 
+// The port vanished or failed: the device is lost now, whatever is under way, and is looked for
+// again as after a silence. A download ends with its one failure here, not at its timer's end.
+void Talvik::handlePortLost()
+{
+    if (isClosed())
+        return;
+    log(QStringLiteral("handlePortLost"));
+    if (extractionTimer->isActive()) {
+        extractionTimer->stop();
+        endAwaitedDownload();
+        emit talvikCommunicationFailed();
+    }
+    if (isUpdateStepInFlight() && !updateLostOnReinit())
+        reportUpdateFailed();
+    stateMachine->setDiscovering();
+    handleReinit();
+}
+
+bool Talvik::isUpdateStepInFlight() const
+{
+    switch (stateMachine->getState()) {
+    case StateMachine::AskingForUpdateRequest:
+    case StateMachine::AskingForUpdateHash:
+    case StateMachine::AskingForUpdateSignature:
+    case StateMachine::AskingForUpdateFirmware:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A re-connection reports the update failed when it drops one of its steps from the queue or
+// an update answer it awaits.
+bool Talvik::updateLostOnReinit() const
+{
+    const bool stepQueued = std::any_of(commandBuffer.begin(), commandBuffer.end(), [](int command) {
+        return belongsTo(command, CommandTable::Dialogue::Update);
+    });
+    return stepQueued || updateAnswerAwaited();
+}
+
 void Talvik::handleReinit()
 {
     log(QStringLiteral("handleReinit"));
@@ -368,18 +413,16 @@ void Talvik::handleReinit()
     codec->discardReceivedData();
     link->openSerialPort(QString(), baudRate);
 
-    bool updateDropped = false;
+    const bool updateLost = updateLostOnReinit();
     bool modeDropped = modeAnswerAwaited != 0;
-    for (int command : std::as_const(commandBuffer)) {
-        updateDropped = updateDropped || belongsTo(command, CommandTable::Dialogue::Update);
+    for (int command : std::as_const(commandBuffer))
         modeDropped = modeDropped || belongsTo(command, CommandTable::Dialogue::Mode);
-    }
     commandBuffer.clear();
     endAwaitedDownload();
     modeAnswerAwaited = 0;
     // A dropped update step, or an update answer that can no longer come, would leave the
     // update without an end.
-    if (updateDropped || updateAnswerAwaited())
+    if (updateLost)
         reportUpdateFailed();
     // A mode request that never reached the device, or got no answer, has not changed the mode.
     if (modeDropped)

@@ -80,6 +80,9 @@ private:
     void handleCommandReceivedStr(int command, QString parameter);
     void handleDeviceDidNotRespond(int command);
     void handleReinit();
+    void handlePortLost();
+    bool isUpdateStepInFlight() const;
+    bool updateLostOnReinit() const;
     void commandBufferDequeue();
     void handleExctractionDidNotRespond();
 
@@ -87,6 +90,7 @@ private:
     void takeAnswer(int command, bool withText, const QByteArray *dump, const QString &text);
     bool answerAccepted(const CommandTable::Answer &answer, const CommandTable::Verdict *verdict) const;
     void handlePingAnswer();
+    void putDiscoveryRequestsFirst(qsizetype waiting);
     void handleDataPacket();
     void handleExtractionAccepted();
     void handleExtractionEnd(const CommandTable::TakenAnswer &answer);

@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
+
 using TalvikLog::log;
 
 namespace {
@@ -37,6 +39,12 @@ void Talvik::takeAnswer(int command, bool withText, const QByteArray *dump, cons
     if (!row || !row->answer.isTaken() || row->answerHasText() != withText)
         return;
     const CommandTable::Answer &answer = row->answer;
+    if (!answer.takenWhileDiscovering && stateMachine->getState() == StateMachine::Discovering) {
+        // Left on the line from before (a closed program, an adapter's buffer): the discovery
+        // PING is still awaited.
+        log(QStringLiteral("takeAnswer - answer ignored: nothing asked before discovery"));
+        return;
+    }
     const bool accepted = answerAccepted(answer, answer.verdictOf(text));
     if (when(answer.stop, accepted))
         commandHandler->handleCommandReceived();
@@ -58,9 +66,22 @@ bool Talvik::answerAccepted(const CommandTable::Answer &answer, const CommandTab
 
 void Talvik::handlePingAnswer()
 {
-    if (stateMachine->getState() == StateMachine::Discovering)
+    if (stateMachine->getState() == StateMachine::Discovering) {
+        const qsizetype waiting = commandBuffer.size();
         emit deviceDiscovered();
+        if (isClosed())
+            return;
+        putDiscoveryRequestsFirst(waiting);
+    }
     stateMachine->setIdle();
+}
+
+// The requests made on discovery (the device's identity) go ahead of those that waited for a
+// device, so that a download asked for before is filed under the device it comes from.
+void Talvik::putDiscoveryRequestsFirst(qsizetype waiting)
+{
+    waiting = qMin(waiting, commandBuffer.size());
+    std::rotate(commandBuffer.begin(), commandBuffer.begin() + waiting, commandBuffer.end());
 }
 
 // One data packet; the codec has already added it to the dump.

@@ -59,6 +59,8 @@ private slots:
     void strayByteStoresOnce();
     void eraseConfirmedAfterTheTimer();
     void dumpAfterALostConnectionStoredUnderNoName();
+    void dumpStoredUnderTheDevicesSerialNumber_data();
+    void dumpStoredUnderTheDevicesSerialNumber();
 
 private:
     void startProgram();
@@ -317,6 +319,43 @@ void TestStoredDownloads::dumpAfterALostConnectionStoredUnderNoName()
     while (query.next())
         names.append(query.value(0).toString());
     QCOMPARE(names, (QStringList{"12345a678", "unkown"}));
+}
+
+void TestStoredDownloads::dumpStoredUnderTheDevicesSerialNumber_data()
+{
+    QTest::addColumn<bool>("autoExtract");
+    QTest::addColumn<bool>("clickWhilePending");
+
+    QTest::newRow("auto-extract") << true << false;
+    QTest::newRow("Download clicked before the device answered") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+// The device hears the discovery PING and answers it late. Whether the download was asked for
+// meanwhile or starts on discovery, the device gives its serial number before its memory, and the
+// dump is stored under that serial number.
+void TestStoredDownloads::dumpStoredUnderTheDevicesSerialNumber()
+{
+    QFETCH(bool, autoExtract);
+    QFETCH(bool, clickWhilePending);
+    device->setSerialNumber("12345a678");
+    device->injectFault(SimulatedFault::HeldAnswers);
+    QSignalSpy pinged(device, &SimulatedVelmora::commandReceived);
+    startProgram();
+    QVERIFY(manager->setAutoExtract(autoExtract));
+    QVERIFY(pinged.wait(longWait));
+    QCOMPARE(talvik->getState(), StateMachine::Discovering);
+    if (clickWhilePending)
+        talvik->extractVentilations();
+    device->releaseHeldAnswers();
+
+    verifyStoredOnceAndErased();
+    QCOMPARE(heard.mid(0, 5), (QList<int>{pingRequest, serialNumberRequest, 0x70, 0x85, extractRequest}));
+    QSqlQuery query(QStringLiteral("SELECT deviceName FROM eeproms"));
+    QStringList names;
+    while (query.next())
+        names.append(query.value(0).toString());
+    QCOMPARE(names, QStringList{"12345a678"});
 }
 
 QTEST_GUILESS_MAIN(TestStoredDownloads)

@@ -2,6 +2,8 @@
 
 #include <QMetaMethod>
 
+Q_DECLARE_METATYPE(SimulatedFault)
+
 class TestTalvik : public QObject
 {
     Q_OBJECT
@@ -12,6 +14,9 @@ private slots:
     void requestBeforeDiscoveryWaits();
     void discoveryFindsTheAdapter();
     void requestsInsideDiscoveryLeaveOneAtATime();
+    void downloadAskedBeforeDiscoveryLeavesAfterTheIdentity();
+    void answerToNothingAskedLeavesDiscoveryToThePing_data();
+    void answerToNothingAskedLeavesDiscoveryToThePing();
     void secondRequestWaitsForTheFirstAnswer();
     void diagnosticSignalsOnTheAnswer();
     void refusedHeadHoldsBackTheQueue();
@@ -175,6 +180,89 @@ void TestTalvik::requestsInsideDiscoveryLeaveOneAtATime()
     QCOMPARE(d.talvik.getDeviceVersion(), QStringLiteral("2.1.0"));
     QCOMPARE(d.device.clockBytes().size(), 7);
     QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+}
+
+// The device hears the discovery PING but answers it late; a download is asked for meanwhile.
+// The requests made on discovery leave first, so that the dump comes after the serial number.
+void TestTalvik::downloadAskedBeforeDiscoveryLeavesAfterTheIdentity()
+{
+    Driver d;
+    d.device.setMemory(makeDemoMemory(1));
+    d.device.injectFault(SimulatedFault::HeldAnswers);
+    d.start();
+    connect(&d.talvik, &Talvik::deviceDiscovered, this, [&] {
+        d.talvik.getSerialNumber();
+        d.talvik.getVersion();
+        d.talvik.syncTime();
+    });
+    QSignalSpy serialNumbers(&d.talvik, &Talvik::receivedDeviceSerialNumber);
+    QSignalSpy extracted(&d.talvik, &Talvik::ventilationsExtracted);
+    qsizetype serialNumbersAtDump = -1;
+    connect(&d.talvik, &Talvik::ventilationsExtracted, this,
+            [&] { serialNumbersAtDump = serialNumbers.size(); });
+    QSignalSpy heard(&d.device, &SimulatedVelmora::frameReceived);
+    d.talvik.discover();
+    QVERIFY(heard.wait(longWait));
+    QCOMPARE(d.device.heldAnswerCount(), 1);
+    d.talvik.extractVentilations();
+    QCOMPARE(d.talvik.getNumberOfTasks(), 1);
+
+    d.device.releaseHeldAnswers();
+    QVERIFY(extracted.wait(longWait));
+    QCOMPARE(wireCodes(d.heard.mid(0, 5)), (QList<int>{0x80, 0x75, 0x70, 0x85, 0xa0}));
+    QCOMPARE(serialNumbersAtDump, 1);
+    QCOMPARE(d.talvik.getNumberOfTasks(), 0);
+}
+
+void TestTalvik::answerToNothingAskedLeavesDiscoveryToThePing_data()
+{
+    QTest::addColumn<SimulatedFault>("fault");
+    QTest::addColumn<int>("answerTo");
+    // Left on the line by a program closed while the answer was due, or kept by the adapter.
+    QTest::newRow("erase answer waiting at opening") << SimulatedFault::StaleAnswer << 0xd0;
+    QTest::newRow("serial number waiting at opening") << SimulatedFault::StaleAnswer << 0x75;
+    QTest::newRow("version waiting at opening") << SimulatedFault::StaleAnswer << 0x70;
+    QTest::newRow("clock answer waiting at opening") << SimulatedFault::StaleAnswer << 0x85;
+    // Arriving once the port is open, before the PING's answer.
+    QTest::newRow("erase answer before the PING's") << SimulatedFault::UnaskedAnswer << 0xd0;
+    QTest::newRow("serial number before the PING's") << SimulatedFault::UnaskedAnswer << 0x75;
+    QTest::newRow("clock answer before the PING's") << SimulatedFault::UnaskedAnswer << 0x85;
+}
+
+// Discovery ends only with the answer to its PING: deviceDiscovered() once, and Idle through it.
+void TestTalvik::answerToNothingAskedLeavesDiscoveryToThePing()
+{
+    QFETCH(SimulatedFault, fault);
+    QFETCH(int, answerTo);
+    Driver d;
+    d.device.injectFault(fault, 1, answerTo);
+    QSignalSpy written(&d.device, &SimulatedVelmora::dataWritten);
+    d.start();
+    QCOMPARE(written.size(), fault == SimulatedFault::StaleAnswer ? 1 : 0);
+
+    QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
+    QSignalSpy serialNumbers(&d.talvik, &Talvik::receivedDeviceSerialNumber);
+    QSignalSpy versions(&d.talvik, &Talvik::receivedDeviceVersion);
+    QSignalSpy erased(&d.talvik, &Talvik::ventilationsExtractedEnd);
+    StateMachine::State stateWhenDiscovered = StateMachine::Idle;
+    connect(&d.talvik, &Talvik::deviceDiscovered, this, [&] { stateWhenDiscovered = d.talvik.getState(); });
+    LogCapture log;
+    d.talvik.discover();
+    QVERIFY(discovered.wait(longWait));
+    QCOMPARE(stateWhenDiscovered, StateMachine::Discovering);
+    QCOMPARE(log.count("StateMachine            - Transition from Discovering to Idle"), 1);
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+    QVERIFY(!d.responseTimer()->isActive());
+    QCOMPARE(serialNumbers.size() + versions.size() + erased.size(), 0);
+    QCOMPARE(d.heard, QList<QByteArray>{hex("40800100c1")});
+    // What waited at the opening is not even read; what came after it is read and left alone.
+    QCOMPARE(log.count(talvikTag + "takeAnswer - answer ignored: nothing asked before discovery"),
+             fault == SimulatedFault::StaleAnswer ? 0 : 1);
+
+    // The device answers a request as usual afterwards.
+    d.talvik.getVersion();
+    QVERIFY(versions.wait(longWait));
+    QCOMPARE(discovered.size(), 1);
 }
 
 void TestTalvik::secondRequestWaitsForTheFirstAnswer()

@@ -24,6 +24,8 @@ private slots:
     void badAnswerToTheDiscoveryPing();
     void reconnectsWhileNothingAnswers();
     void rediscoveryAfterUnplugMidExchange();
+    void vanishedPortEndsTheDownloadAtOnce_data();
+    void vanishedPortEndsTheDownloadAtOnce();
     void nothingAfterClose();
 };
 
@@ -348,11 +350,12 @@ void TestTalvikFailures::rediscoveryAfterUnplugMidExchange()
     LogCapture log;
 
     d.talvik.extractVentilations();
-    // The supervisor restarts the extraction into the vanished port, then re-connects.
-    const QByteArray restart = hex("40a00100b8");
-    QTRY_COMPARE_WITH_TIMEOUT(d.link->sent.count(restart), 2, longWait); // the request, then the restart
+    // The vanished port is a lost connection at once: the adapter is looked for again, and the
+    // extraction is not restarted into the vanished port.
+    QVERIFY(lost.wait(longWait));
     const QString noAdapter = QStringLiteral("SerialPortCommunication - Port  not opened");
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains(noAdapter), longWait);
+    QVERIFY(log.contains(noAdapter));
+    QCOMPARE(d.link->sent.count(hex("40a00100b8")), 1);
     // A port left open on the vanished device would report its error at every turn of the event loop.
     QVERIFY2(
         log.startingWith(QStringLiteral("SerialPortCommunication - Port error: ")).size() <= 1,
@@ -369,6 +372,68 @@ void TestTalvikFailures::rediscoveryAfterUnplugMidExchange()
     QSignalSpy version(&d.talvik, &Talvik::receivedDeviceVersion);
     d.talvik.getVersion();
     QVERIFY(version.wait(longWait));
+}
+
+enum class PulledOut { FirstPacket, EraseAnswer };
+Q_DECLARE_METATYPE(PulledOut)
+
+void TestTalvikFailures::vanishedPortEndsTheDownloadAtOnce_data()
+{
+    QTest::addColumn<PulledOut>("pulledOut");
+    // No response timer runs there: the device's acceptance of the download has stopped it.
+    QTest::newRow("during the first data packet") << PulledOut::FirstPacket;
+    QTest::newRow("while the erase is awaited") << PulledOut::EraseAnswer;
+}
+
+// A device pulled out during a download: the connection is lost at once, the download fails
+// once, and the next device is found without waiting for the download's timer.
+void TestTalvikFailures::vanishedPortEndsTheDownloadAtOnce()
+{
+    QFETCH(PulledOut, pulledOut);
+    Driver d;
+    d.device.setMemory(makeDemoMemory(3));
+    d.device.setPacketSize(64);
+    d.startDiscovered();
+    if (pulledOut == PulledOut::FirstPacket) {
+        // The first data packet is cut short after three bytes, and the device pulled out once
+        // they have arrived.
+        connect(&d.device, &SimulatedVelmora::answerSent, this, [&](const QByteArray &frame) {
+            if (wireCode(frame) == 0xa0)
+                d.device.injectFault(SimulatedFault::CutShort, 1, 3);
+        });
+        connect(d.link, &SerialPortCommunication::dataReceived, this, [&](const QByteArray &data) {
+            if (data.endsWith(hex("40a500")) && d.device.isPluggedIn())
+                d.device.unplug();
+        });
+    } else {
+        // The dump is handed out; the device is pulled out as its erase request arrives.
+        connect(&d.talvik, &Talvik::ventilationsExtracted, this, [&] {
+            d.device.injectFault(SimulatedFault::Unplug);
+            d.talvik.eraseVentilationsOnDevice();
+        });
+    }
+    QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
+    QSignalSpy failed(&d.talvik, &Talvik::talvikCommunicationFailed);
+    QSignalSpy erased(&d.talvik, &Talvik::ventilationsExtractedEnd);
+    LogCapture log;
+
+    d.talvik.extractVentilations();
+    const qsizetype sentBefore = d.link->sent.size();
+    QVERIFY(lost.wait(longWait));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(!d.extractionTimer()->isActive());
+    QVERIFY(log.contains(talvikTag + "handlePortLost"));
+    QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
+    // Nothing was sent again into the vanished port before the re-connection's PING.
+    QCOMPARE(d.link->sent.last(), hex("40800100c1"));
+    QCOMPARE(d.link->sent.mid(sentBefore).count(hex("40a00100b8")), 0);
+
+    QSignalSpy discovered(&d.talvik, &Talvik::deviceDiscovered);
+    QVERIFY(d.device.plugIn());
+    QVERIFY(discovered.wait(longWait));
+    QCOMPARE(d.talvik.getState(), StateMachine::Idle);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(erased.size(), 0);
 }
 
 void TestTalvikFailures::nothingAfterClose()

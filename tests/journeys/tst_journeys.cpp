@@ -233,6 +233,8 @@ private slots:
     void browseTheList();
     void exportIntoAChosenFolder();
     void exportByOpenIntoTheFolderShown();
+    void downloadClickedWhilePending();
+    void staleAnswerAtStart();
     void unplugDuringADownload();
     void refusedDownload();
     void eraseConfirmedLate();
@@ -769,6 +771,58 @@ void TestJourneys::exportByOpenIntoTheFolderShown()
 
 // The device unplugged in the middle of a download and plugged in again: no dialog stays open,
 // nothing is stored twice, nothing is erased that was not stored.
+// Download clicked while the device box still shows "Status: Pending": the device has heard the
+// discovery PING and answers it late. The list shows the ventilations under its serial number.
+void TestJourneys::downloadClickedWhilePending()
+{
+    device->injectFault(SimulatedFault::HeldAnswers);
+    QQuickWindow *window = startWithDevice(3, "Status: Pending");
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitFor([&] { return device->heldAnswerCount() == 1; }, deviceTimeoutMs));
+    QCOMPARE(program->driver().getState(), StateMachine::Discovering);
+    clickButton(window->contentItem(), "Download");
+    QCOMPARE(program->driver().getNumberOfTasks(), 1);
+    QVERIFY(text(window->contentItem(), "Serial Number: None"));
+    device->releaseHeldAnswers();
+
+    QVERIFY(waitForPopup("Ventilations extracted successfully", downloadTimeoutMs));
+    QCOMPARE(popupText(openPopup(window, "Ventilations extracted successfully")), extractedText(3));
+    closeMessage("Ventilations extracted successfully");
+    QTRY_COMPARE(listView(window)->property("count").toInt(), 3);
+    const QStringList rows = shownRows(window);
+    for (const QString &row : rows)
+        QVERIFY2(row.startsWith("12345a678 "), qPrintable(row));
+    QVERIFY(text(window->contentItem(), serialNumberShown));
+    shoot("listed-under-the-serial-number");
+}
+
+// The erase answer that was due when the program last closed is still waiting on the line when
+// it starts: the device is discovered all the same, with its serial number and version.
+void TestJourneys::staleAnswerAtStart()
+{
+    device->injectFault(SimulatedFault::StaleAnswer, 1, VelmoraWire::EraseData);
+    QSignalSpy answered(device.get(), &SimulatedVelmora::answerSent);
+    QSignalSpy writes(device.get(), &SimulatedVelmora::dataWritten);
+    const auto written = [&] {
+        qsizetype bytes = 0;
+        for (const QList<QVariant> &write : std::as_const(writes))
+            bytes += write.first().toByteArray().size();
+        return bytes;
+    };
+    device->setMemory(makeDemoMemory(0));
+    QVERIFY2(device->start(linkPath), qPrintable(device->errorString()));
+    QCOMPARE(answered.size(), 1);
+    // All of it is on the line before the program opens the port.
+    QTRY_COMPARE_WITH_TIMEOUT(written(), answered.first().first().toByteArray().size(), deviceTimeoutMs);
+    QQuickWindow *window = startProgram();
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Connected"), deviceTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), serialNumberShown), deviceTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Version: 1.2.3"), deviceTimeoutMs);
+    QVERIFY(openPopups(window).isEmpty());
+    shoot("connected");
+}
+
 void TestJourneys::unplugDuringADownload()
 {
     QQuickWindow *window = startWithDevice(40);
@@ -781,20 +835,14 @@ void TestJourneys::unplugDuringADownload()
     QVERIFY(QTest::qWaitFor([&] { return device->frameCount(VelmoraWire::ExtractPacket) >= 3; },
                             downloadTimeoutMs));
     device->unplug();
-    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Pending"), deviceTimeoutMs);
-    shoot("unplugged");
-
-    // The download's own timer outlives the re-connection and reports the download as failed
-    // when it runs out; here it runs out a moment after the restart with a shorter period.
-    auto *downloadTimer = program->driver().findChild<QTimer *>("extractionTimer");
-    QVERIFY(downloadTimer);
-    QVERIFY(downloadTimer->isActive());
-    const int downloadPeriodMs = downloadTimer->interval();
-    downloadTimer->setInterval(100);
+    // The vanished port ends the download at once, with one failure.
     QVERIFY(waitForPopup("Last operation failed"));
+    QTRY_VERIFY_WITH_TIMEOUT(text(window->contentItem(), "Status: Pending"), deviceTimeoutMs);
     QCOMPARE(popupText(openPopup(window, "Last operation failed")),
              QStringLiteral("Last operation failed, please retry"));
-    downloadTimer->setInterval(downloadPeriodMs);
+    auto *downloadTimer = program->driver().findChild<QTimer *>("extractionTimer");
+    QVERIFY(downloadTimer);
+    QVERIFY(!downloadTimer->isActive());
     shoot("download-failed");
     closeMessage("Last operation failed");
 

@@ -18,4 +18,8 @@ enum class SimulatedFault {
     Unplug, // the next frames unplug the device; plugged in again after `parameter` ms (0: stays out)
     StrayByteBefore, // a junk byte 00 is written on its own shortly before answer `parameter` (0: the next)
     StrayByteAfter,  // a junk byte 00 is written on its own shortly after answer `parameter` (0: the next)
+    HeldAnswers, // the next answers wait until releaseHeldAnswers() lets them go, as a device answering late
+    StaleAnswer, // the next plug-ins leave the answer to command `parameter` on the line before any host
+                 // frame
+    UnaskedAnswer, // the answer to command `parameter` goes out right before the answers to the next frames
 };

@@ -5,6 +5,7 @@
 #include "wirecodes.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace VelmoraWire;
 
@@ -69,6 +70,8 @@ bool SimulatedVelmora::plugIn()
     }
     m_errorString.clear();
     emit pluggedIn(portName());
+    if (m_faults.strike(Fault::StaleAnswer))
+        send(answerFrameTo(static_cast<unsigned char>(m_faults.parameter(Fault::StaleAnswer))));
     return true;
 }
 
@@ -84,6 +87,7 @@ void SimulatedVelmora::unplug()
     m_outbox.clear();
     m_reader.clear();
     m_heldAnswer.clear();
+    m_answersOnHold.clear();
     m_frameTimer.stop();
     m_eraseTimer.stop();
     m_signatureTimer.stop();
@@ -215,6 +219,8 @@ void SimulatedVelmora::handleFrame(const QByteArray &frame)
     }
     if (m_faults.strike(Fault::NoAnswer))
         return;
+    if (m_faults.strike(Fault::UnaskedAnswer))
+        send(answerFrameTo(static_cast<unsigned char>(m_faults.parameter(Fault::UnaskedAnswer))));
     if (m_faults.strike(Fault::Refusal)) {
         refuse(code);
         return;
@@ -285,6 +291,31 @@ void SimulatedVelmora::refuse(unsigned char code)
     answer(code, QByteArray(1, char(Refusal)));
 }
 
+QByteArray SimulatedVelmora::answerFrameTo(unsigned char code) const
+{
+    switch (code) {
+    case Version:
+        return buildDeviceFrame(Version, m_versionPayload);
+    case BootVersion:
+        return buildDeviceFrame(BootVersion, m_bootVersionPayload);
+    case SerialNumber:
+        return buildDeviceFrame(SerialNumber, m_serialNumberPayload);
+    case EraseData:
+    case UpdateFirmware:
+    case UpdateExit:
+        return buildDeviceFrame(code, QByteArray(1, char(Done)));
+    default:
+        return buildDeviceFrame(code);
+    }
+}
+
+void SimulatedVelmora::releaseHeldAnswers()
+{
+    const QList<QByteArray> held = std::exchange(m_answersOnHold, {});
+    for (const QByteArray &frame : held)
+        m_outbox.post(frame, 0);
+}
+
 void SimulatedVelmora::send(QByteArray frame, bool isDataPacket)
 {
     if (!isPluggedIn())
@@ -299,6 +330,10 @@ void SimulatedVelmora::send(QByteArray frame, bool isDataPacket)
 
     if (m_faults.strike(Fault::MergedAnswers)) {
         m_heldAnswer += frame;
+        return;
+    }
+    if (m_faults.strike(Fault::HeldAnswers)) {
+        m_answersOnHold.append(frame);
         return;
     }
     QByteArray bytes = m_heldAnswer + frame;

@@ -86,6 +86,9 @@ public:
     // Where SplitWrites cuts an answer: byte offsets from its start; empty means byte by byte.
     void setSplitPoints(const QList<int> &points) { m_splitPoints = points; }
     int pendingFaults(Fault fault) const { return m_faults.remaining(fault); }
+    // Sends the answers that HeldAnswers kept back, in their order.
+    void releaseHeldAnswers();
+    int heldAnswerCount() const { return int(m_answersOnHold.size()); }
     void clearFaults() { m_faults.clear(); }
 
     // What the device received and keeps.
@@ -131,6 +134,8 @@ private:
 
     void answer(unsigned char code, const QByteArray &payload = QByteArray(), unsigned char status = 0x00);
     void refuse(unsigned char code);
+    // The answer the device gives to a command, without acting on it.
+    QByteArray answerFrameTo(unsigned char code) const;
     void send(QByteArray frame, bool isDataPacket = false);
     QList<QByteArray> splitForWriting(const QByteArray &bytes) const;
     bool strikeStrayByte(Fault fault, int &answersToLetPass);
@@ -183,6 +188,7 @@ private:
     int m_frameTimeoutMs = 500;
     QList<int> m_splitPoints;
     QByteArray m_heldAnswer;
+    QList<QByteArray> m_answersOnHold;
     // Answers still to go out before an armed stray byte strikes.
     int m_answersBeforeStrayByteBefore = 0;
     int m_answersBeforeStrayByteAfter = 0;
