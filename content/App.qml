@@ -48,11 +48,19 @@ Window {
         folderDialogUpdate.openAt("")
     }
 
-    // Qt's own message dialog, opened again while open, keeps showing the text it opened with:
-    // a result still open is closed before the latest one opens.
+    // One download outcome is shown at a time, the latest: the result, or the failure of the
+    // download or of its storing. Qt's own message dialog, opened again while open, keeps showing
+    // the text it opened with: an outcome still open is closed before the latest one opens.
+    function closeDownloadOutcomes() {
+        const outcomes = [messageDialog, messageDialogLastOperationFailed]
+        for (let i = 0; i < outcomes.length; ++i) {
+            if (outcomes[i].visible)
+                outcomes[i].close()
+        }
+    }
+
     function showDownloadResult(count) {
-        if (messageDialog.visible)
-            messageDialog.close()
+        closeDownloadOutcomes()
         messageDialog.nbVentilations = count
         messageDialog.open()
     }
@@ -67,6 +75,11 @@ Window {
 
     function asPath(path) {
         return "<b>" + ShownTexts.asPlainText(path) + "</b>"
+    }
+
+    function showDownloadFailure() {
+        closeDownloadOutcomes()
+        messageDialogLastOperationFailed.open()
     }
 
     function showDiagnosticDialog() {
@@ -108,8 +121,7 @@ Window {
         // The download could not be stored; it stays on the device.
         function onStoringFailed() {
             console.log("onStoringFailed")
-            messageDialogLastOperationFailed.downloadFailed = false
-            messageDialogLastOperationFailed.open()
+            window.showDownloadFailure()
         }
 
         function onOlderVersion(version, path) {
@@ -179,19 +191,17 @@ Window {
     Connections {
         target: talvik
 
+        // Also when the download was reported failed before the device confirmed the erase after
+        // all: the result replaces the failure.
         function onVentilationsExtractedEnd() {
             erasingVentilationsDialog.close()
-            // The device confirmed the erase after all: the download did not fail.
-            if (messageDialogLastOperationFailed.downloadFailed)
-                messageDialogLastOperationFailed.close()
             window.showDownloadResult(erasingVentilationsDialog.nbVentilations)
         }
 
         function onTalvikCommunicationFailed() {
-            messageDialogLastOperationFailed.downloadFailed = erasingVentilationsDialog.visible
             if (erasingVentilationsDialog.visible)
                 erasingVentilationsDialog.close()
-            messageDialogLastOperationFailed.open()
+            window.showDownloadFailure()
         }
 
         function onStartUpdate() {
@@ -301,9 +311,6 @@ Window {
     TitledMessageDialog {
         id: messageDialogLastOperationFailed
         objectName: "messageDialogLastOperationFailed"
-
-        // It tells of a download that was under way.
-        property bool downloadFailed: false
 
         buttons: Dialog.Ok
         title: "Last operation failed"

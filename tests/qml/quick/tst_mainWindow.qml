@@ -312,6 +312,58 @@ Item {
             tryVerify(function () { return shownMessages().length === 0 }, 5000, "the result closes")
         }
 
+        // One download outcome on screen at a time, the latest: a failure replaces a result still
+        // open, and a result a failure.
+        function test_oneDownloadOutcomeAtATime_data() {
+            const unplug = ".<br><b>You can now unplug the device.</b>"
+            const progress = () => dialog("erasingVentilationsDialog")
+            const outcomes = {
+                "result": { shown: "Ventilations extracted successfully: Number of ventilations extracted : 3" + unplug,
+                            dialog: "messageDialog",
+                            arrive: function () {
+                                dokManager.erasingVentilations(3)
+                                tryVerify(function () { return progress().opened })
+                                talvik.ventilationsExtractedEnd()
+                            } },
+                "nothing": { shown: "No ventilation extracted: No ventilation is available on the device" + unplug,
+                             dialog: "messageDialog",
+                             arrive: function () { dokManager.noVentilationToExtract() } },
+                "failed download": { shown: "Last operation failed: Last operation failed, please retry",
+                                     dialog: "messageDialogLastOperationFailed",
+                                     arrive: function () {
+                                         dokManager.erasingVentilations(2)
+                                         tryVerify(function () { return progress().opened })
+                                         talvik.talvikCommunicationFailed()
+                                     } },
+                "communication failure": { shown: "Last operation failed: Last operation failed, please retry",
+                                           dialog: "messageDialogLastOperationFailed",
+                                           arrive: function () { talvik.talvikCommunicationFailed() } },
+                "store failure": { shown: "Last operation failed: Last operation failed, please retry",
+                                   dialog: "messageDialogLastOperationFailed",
+                                   arrive: function () { dokManager.storingFailed() } },
+            }
+            const pairs = [
+                ["result", "failed download"], ["result", "communication failure"], ["result", "store failure"],
+                ["nothing", "store failure"], ["failed download", "result"], ["communication failure", "result"],
+                ["store failure", "result"], ["store failure", "nothing"], ["store failure", "failed download"],
+            ]
+            return pairs.map(pair => ({ tag: pair[0] + " then " + pair[1], first: outcomes[pair[0]],
+                                        then: outcomes[pair[1]] }))
+        }
+
+        function test_oneDownloadOutcomeAtATime(data) {
+            data.first.arrive()
+            tryVerify(function () { return JSON.stringify(shownMessages()) === JSON.stringify([data.first.shown]) },
+                      5000, "shown first: " + data.first.shown)
+            data.then.arrive()
+            tryVerify(function () { return JSON.stringify(shownMessages()) === JSON.stringify([data.then.shown]) },
+                      5000, "shown then: " + data.then.shown)
+            waitForOpenDialogs([data.then.dialog])
+            answer(data.then.dialog, "OK")
+            tryVerify(function () { return shownMessages().length === 0 }, 5000, "nothing left beneath")
+            compare(openDialogs(), [])
+        }
+
         // Every title is drawn whole, the longest one included, and the dialog stays centred.
         function test_messageTitlesShowWhole_data() {
             return [
@@ -378,12 +430,12 @@ Item {
         }
 
         // The erase confirmed after the download was reported failed: the result replaces the
-        // failure; a failure of something else stays.
+        // failure, as it replaces any failure still open.
         function test_lateEraseConfirmation_data() {
             return [
                 { tag: "download failed", failDuringDownload: true, open: ["messageDialog"] },
-                { tag: "another operation failed", failDuringDownload: false,
-                  open: ["messageDialog", "messageDialogLastOperationFailed"] },
+                // The latest outcome alone is shown.
+                { tag: "another operation failed", failDuringDownload: false, open: ["messageDialog"] },
             ]
         }
 
