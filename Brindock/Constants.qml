@@ -28,6 +28,10 @@ QtObject {
     readonly property color disabledLabelColor: "gray"
     readonly property color surfaceColor: "white"
 
+    // The frame round the control that has the keyboard focus, and the one on the list header.
+    readonly property color focusColor: secondary
+    readonly property color focusOnSecondaryColor: labelColor
+
     // The in-window dialogs' frame.
     readonly property color dialogFrameColor: "#c8c8c8"
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brindock
+import content
 
 // Every instance declares functionOnClicked(); a click calls it.
 Button {
@@ -24,6 +25,9 @@ Button {
     bottomInset: 0
 
     onClicked: control.functionOnClicked()
+    // Return and Enter press the button, as Space does.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     // The background and the label are named parts of the button: Qt creates them at once rather
     // than when first needed.
@@ -88,4 +92,9 @@ Button {
         }
     }
     // qmllint enable deferred-property-id
+
+    FocusFrame {
+        shown: control.visualFocus
+        aroundRadius: 10
+    }
 }

@@ -36,6 +36,12 @@ Item {
                 console.log("onCheckedChanged : " + checked)
                 dokManager.setAutoExtract(checked ? true : false)
             }
+
+            FocusFrame {
+                around: switch1.indicator
+                shown: switch1.visualFocus
+                aroundRadius: height / 2
+            }
         }
 
         InfosButton {

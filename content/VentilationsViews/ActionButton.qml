@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brindock
+import content
 
 // One coloured command button; every instance declares onActionClicked().
 Button {
@@ -20,6 +21,9 @@ Button {
     opacity: enabled ? 1 : 0.3
 
     onClicked: actionButton.onActionClicked()
+    // Return and Enter press the button, as Space does.
+    Keys.onReturnPressed: actionButton.clicked()
+    Keys.onEnterPressed: actionButton.clicked()
 
     contentItem: Text {
         text: qsTr(actionButton.actionLabel)
@@ -36,5 +40,10 @@ Button {
         color: actionButton.down ? Constants.secondary_clicked : actionButton.buttonColor
         border.width: 1
         border.color: actionButton.down ? Constants.secondary_clicked : Constants.labelColor
+    }
+
+    FocusFrame {
+        shown: actionButton.visualFocus
+        aroundRadius: 5
     }
 }

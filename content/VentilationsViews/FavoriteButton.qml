@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brindock
+import content
 import QtQuick.Controls.Material
 
 // The star of a list row: a click toggles the favourite flag in both list models and in the
@@ -35,6 +36,9 @@ RoundButton {
     }
 
     onClicked: toggleFavorite()
+    // Return and Enter press the button, as Space does.
+    Keys.onReturnPressed: favoriteButton.clicked()
+    Keys.onEnterPressed: favoriteButton.clicked()
 
     focusPolicy: reachableByKeyboard ? Qt.StrongFocus : Qt.NoFocus
     onReachableByKeyboardChanged: {
@@ -67,5 +71,10 @@ RoundButton {
         fillMode: Image.PreserveAspectFit
         smooth: true
         antialiasing: true
+    }
+
+    FocusFrame {
+        shown: favoriteButton.visualFocus
+        aroundRadius: width / 2
     }
 }

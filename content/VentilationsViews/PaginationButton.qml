@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brindock
+import content
 
 // One square page button; every instance declares clickAction(value).
 Button {
@@ -21,6 +22,9 @@ Button {
     rightInset: 0
 
     onClicked: paginationButton.clickAction(paginationButton.value)
+    // Return and Enter press the button, as Space does.
+    Keys.onReturnPressed: paginationButton.clicked()
+    Keys.onEnterPressed: paginationButton.clicked()
 
     contentItem: Text {
         text: paginationButton.label
@@ -35,5 +39,11 @@ Button {
         color: paginationButton.down ? Constants.secondary_clicked : Constants.backgroundColor
         border.color: paginationButton.selected ? Constants.lineColor : Constants.unchosenPageBorderColor
         border.width: paginationButton.selected ? 2 : 1
+    }
+
+    // Inside the button: the buttons of the row touch.
+    FocusFrame {
+        shown: paginationButton.visualFocus
+        gap: -6
     }
 }

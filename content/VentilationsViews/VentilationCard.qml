@@ -100,6 +100,7 @@ Item {
             Layout.maximumWidth: 100
 
             FavoriteButton {
+                objectName: "favoriteButton"
                 anchors.centerIn: parent
                 lstvModel: ventilationCard.lstvModel
                 listId: ventilationCard.listId

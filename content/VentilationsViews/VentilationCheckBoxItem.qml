@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import content
 
 // The selection box at the start of a list row. The row's ventilationIsSelected is the state;
 // the box shows it and writes it back together with the controller's selection.
@@ -34,6 +35,12 @@ Item {
         checked: ventilationCheckBoxItem.isSelected
         focusPolicy: ventilationCheckBoxItem.reachableByKeyboard ? Qt.StrongFocus : Qt.NoFocus
         onClicked: ventilationCheckBoxItem.toggleSelection(checked)
+
+        FocusFrame {
+            around: rowCheckBox.indicator
+            shown: rowCheckBox.visualFocus
+            aroundRadius: 2
+        }
     }
 
     onReachableByKeyboardChanged: {

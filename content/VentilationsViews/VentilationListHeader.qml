@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Brindock
+import content
 
 // The column titles over the list and the select-all box.
 Item {
@@ -53,6 +54,13 @@ Item {
                         ventilationList.selectAllVentilations()
                     else
                         ventilationList.deselectAllVentilations()
+                }
+
+                FocusFrame {
+                    around: selectAllBox.indicator
+                    shown: selectAllBox.visualFocus
+                    aroundRadius: 2
+                    border.color: Constants.focusOnSecondaryColor
                 }
             }
         }

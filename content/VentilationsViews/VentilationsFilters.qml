@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brindock
+import content
 
 // The filter box above the list: four combo boxes and the favourites switch. Each control
 // emits its signal whenever its text or state changes, whatever the cause.
@@ -51,6 +52,12 @@ Item {
         displayText: currentIndex < 0 ? "All" : currentText
         wheelEnabled: true
         onCurrentTextChanged: reportText()
+
+        FocusFrame {
+            around: filterComboBox.background
+            shown: filterComboBox.visualFocus
+            aroundRadius: 2
+        }
 
         delegate: Component {
             ItemDelegate {
@@ -171,6 +178,12 @@ Item {
                         Material.accent: Constants.accent
                         checked: false
                         onCheckedChanged: ventilationFiltersBox.filterByFav(checked)
+
+                        FocusFrame {
+                            around: switchFav.indicator
+                            shown: switchFav.visualFocus
+                            aroundRadius: height / 2
+                        }
                     }
                 }
             }

@@ -66,7 +66,8 @@ void TestQmldir::lines_data()
                        "InfosButton 1.0 InfosViews/InfosButton.ui.qml",
                        "SettingsView 1.0 SettingsViews/SettingsView.qml",
                        "VentilationListHeader 1.0 VentilationsViews/VentilationListHeader.qml",
-                       "VentilationCardItem 1.0 VentilationsViews/VentilationCardItem.qml"};
+                       "VentilationCardItem 1.0 VentilationsViews/VentilationCardItem.qml",
+                       "FocusFrame 1.0 FocusFrame.qml"};
     QTest::newRow("Brindock") << ":/Brindock/qmldir"
                               << QStringList{"module Brindock",
                                              "linktarget Brindockplugin",

@@ -1,5 +1,6 @@
 #include "quicktestsetup.h"
 
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFontDatabase>
@@ -9,6 +10,7 @@
 #include <QQmlFileSelector>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QTest>
 #include <QWindow>
 #include <QtQuickTest/quicktest.h>
@@ -77,6 +79,22 @@ bool polishPending(const QQuickItem *item)
 bool TestEnvironment::waitForPolished(QQuickItem *item)
 {
     return item && QTest::qWaitFor([item] { return !polishPending(item); });
+}
+
+QString TestEnvironment::shownIn(QObject *window, int x, int y, int width, int height)
+{
+    auto *target = qobject_cast<QQuickWindow *>(window);
+    if (!target)
+        return QString();
+    const QImage shown =
+        target->grabWindow().copy(x, y, width, height).convertToFormat(QImage::Format_ARGB32);
+    if (shown.isNull())
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int row = 0; row < shown.height(); ++row)
+        hash.addData(
+            QByteArrayView(reinterpret_cast<const char *>(shown.constScanLine(row)), shown.width() * 4));
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 QString TestEnvironment::makeFolder(const QString &relativePath)

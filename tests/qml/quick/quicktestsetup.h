@@ -38,6 +38,9 @@ public:
     // Waits until no item of the tree from the item down has a polish pending (layouts and
     // positioners have placed their children); false when one still has after the time-out.
     Q_INVOKABLE bool waitForPolished(QQuickItem *item);
+    // What the window shows inside that box (window coordinates), as a text that is the same
+    // exactly when the pixels are; "" when the window cannot be grabbed.
+    Q_INVOKABLE QString shownIn(QObject *window, int x, int y, int width, int height);
     // Makes the folder (and those above it) at that path inside the run's temporary folder and
     // returns its URL text; "" when it cannot be made.
     Q_INVOKABLE QString makeFolder(const QString &relativePath);

@@ -38,6 +38,7 @@ StandInWindow {
     Component { id: settingsView; SettingsView {} }
     Component { id: ventilationListHeader; VentilationListHeader {} }
     Component { id: ventilationCardItem; VentilationCardItem {} }
+    Component { id: focusFrame; FocusFrame {} }
 
     TestCase {
         name: "ContentTypes"
@@ -69,7 +70,8 @@ StandInWindow {
                 { tag: "InfosButton", component: infosButton },
                 { tag: "SettingsView", component: settingsView },
                 { tag: "VentilationListHeader", component: ventilationListHeader },
-                { tag: "VentilationCardItem", component: ventilationCardItem }
+                { tag: "VentilationCardItem", component: ventilationCardItem },
+                { tag: "FocusFrame", component: focusFrame }
             ]
         }
 
