@@ -242,6 +242,7 @@ private slots:
     void downloadNotStored();
     void resultLeftOpenWhileTheNextEnds();
     void deleteWithConfirmation();
+    void deleteWithTheKeyboard();
     void exportWhileTheDatabaseIsHeld();
     void refusedStarAndDelete();
     void damagedDatabaseAtStart_data();
@@ -1065,6 +1066,62 @@ void TestJourneys::deleteWithConfirmation()
     QTRY_COMPARE(listView(window)->property("count").toInt(), 3);
     QCOMPARE(program->controller().getVentilationNumberSelected(), 0);
     shoot("deleted");
+}
+
+// The keyboard alone: Tab to a row's box, Space, Tab to Delete, Return, Return: that row is
+// deleted and nothing else. Each control Tab passes shows that it has the focus.
+void TestJourneys::deleteWithTheKeyboard()
+{
+    QQuickWindow *window = startWithDevice(3, "Status: Connected");
+    QVERIFY(window);
+    download(3);
+    QQuickItem *secondRow = card(1);
+    QVERIFY(secondRow);
+    QStringList kept = shownRows(window);
+    QCOMPARE(kept.size(), 3);
+    kept.removeAt(1);
+    auto named = [](const QString &name) {
+        return [name](QQuickItem *item) { return item->objectName() == name; };
+    };
+    QQuickItem *rowBox = findVisible(secondRow, named("rowCheckBox"));
+    QVERIFY(rowBox);
+
+    // Pictures of the focus on the first control of each kind that Tab reaches.
+    const QStringList pictured{"mainMenuButtonVentilation", "switchFav",   "rowCheckBox", "favoriteButton",
+                               "buttonBegining1",           "buttonDelete"};
+    QStringList shot;
+    auto tabTo = [&](QQuickItem *target) {
+        for (int i = 0; i < 40 && window->activeFocusItem() != target; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            const QString name =
+                window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
+            if (pictured.contains(name) && !shot.contains(name)) {
+                shot.append(name);
+                shoot("focus-" + name);
+            }
+        }
+        return window->activeFocusItem() == target;
+    };
+    QVERIFY(tabTo(rowBox));
+    QTest::keyClick(window, Qt::Key_Space);
+    QTRY_VERIFY(secondRow->property("ventilationIsSelected").toBool());
+
+    QQuickItem *deleteButton = button(window->contentItem(), "Delete");
+    QVERIFY(deleteButton);
+    QVERIFY(tabTo(deleteButton));
+    QCOMPARE(shot, pictured);
+    QTest::keyClick(window, Qt::Key_Return);
+    QVERIFY(waitForPopup("Ventilation deletion"));
+    QCOMPARE(popupText(openPopup(window, "Ventilation deletion")),
+             QStringLiteral("Are you sure you want to delete these 1 ventilations ?"));
+    shoot("question");
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(openPopups(window).isEmpty(), deviceTimeoutMs);
+    QTRY_COMPARE(countRows(databasePath, "ventilations"), 2);
+    QTRY_COMPARE(shownRows(window), kept);
+    shoot("deleted");
+    QVERIFY(openPopups(window).isEmpty());
+    QCOMPARE(countRows(databasePath, "ventilations"), 2);
 }
 
 // An export while another program holds the database: nothing is said to be saved, nothing is
