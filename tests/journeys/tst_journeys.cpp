@@ -1150,11 +1150,11 @@ void TestJourneys::refusedStarAndDelete()
     QVERIFY(waitForPopup("Ventilation deletion"));
     clickButton(popupItem(openPopup(window, "Ventilation deletion")), "OK");
     QVERIFY(waitForPopup("Ventilations not deleted"));
-    QCOMPARE(
-        popupText(openPopup(window, "Ventilations not deleted")),
-        "The database <b>" + QDir::toNativeSeparators(databasePath) +
-            "</b> refused to delete the selected ventilations: the list shows what is stored.<br>Close any "
-            "program that may be using the file (a backup, a virus scanner) and delete again.");
+    QCOMPARE(popupText(openPopup(window, "Ventilations not deleted")),
+             "The selected ventilations could not all be deleted from the database <b>" +
+                 QDir::toNativeSeparators(databasePath) +
+                 "</b>.<br>Close any program that may be using the file (a backup, a virus scanner) and "
+                 "delete again.");
     QTRY_COMPARE(listView(window)->property("count").toInt(), 5);
     QCOMPARE(countRows(databasePath, "ventilations"), 5);
     shoot("delete-refused");
