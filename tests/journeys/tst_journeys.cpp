@@ -1186,7 +1186,7 @@ void TestJourneys::damagedDatabaseAtStart()
     }
     const QByteArray before = fileBytes(databasePath);
 
-    QQuickWindow *window = startProgram();
+    QQuickWindow *window = startWithDevice(3);
     QVERIFY(window);
     QVERIFY(waitForPopup("Ventilation database unreadable"));
     QCOMPARE(
@@ -1198,6 +1198,15 @@ void TestJourneys::damagedDatabaseAtStart()
     QCOMPARE(listView(window)->property("count").toInt(), 0);
     shoot("unreadable");
     closeMessage("Ventilation database unreadable");
+
+    // A download cannot be stored either: it stays on the device, and the file is named again.
+    const QByteArray memory = device->memory();
+    clickButton(window->contentItem(), "Download");
+    QVERIFY(waitForPopup("Ventilation database unreadable", downloadTimeoutMs));
+    QVERIFY(openPopup(window, "Last operation failed"));
+    shoot("download-not-stored");
+    QCOMPARE(device->frameCount(VelmoraWire::EraseData), 0);
+    QCOMPARE(device->memory(), memory);
     program.reset();
     QCOMPARE(fileBytes(databasePath), before);
 }
