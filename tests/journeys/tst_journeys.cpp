@@ -3,11 +3,13 @@
 // line rate, a real database file, real mouse clicks. Screenshots of each step are saved under
 // the build's test output (screenshots/).
 #include "database.h"
+#include "databaseholder.h"
 #include "demomemory.h"
 #include "packagefolder.h"
 #include "programsession.h"
 #include "simulatedvelmora.h"
 #include "startupenvironment.h"
+#include "storedventilations.h"
 #include "talvik.h"
 #include "windowdriver.h"
 #include "wirecodes.h"
@@ -165,6 +167,19 @@ void storeExportFolder(const QString &databasePath, const QString &folder)
     }));
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The star button of a card.
+QQuickItem *starOf(QQuickItem *card)
+{
+    return card ? findVisible(card, [](QQuickItem *item) { return item->inherits("QQuickRoundButton"); })
+                : nullptr;
+}
+
 QStringList csvFiles(const QString &folder)
 {
     return QDir(folder).entryList({"*.csv"}, QDir::Files);
@@ -227,6 +242,10 @@ private slots:
     void downloadNotStored();
     void resultLeftOpenWhileTheNextEnds();
     void deleteWithConfirmation();
+    void exportWhileTheDatabaseIsHeld();
+    void refusedStarAndDelete();
+    void damagedDatabaseAtStart_data();
+    void damagedDatabaseAtStart();
     void firmwareUpdateFromAFolder();
     void deviceModeSwitch();
     void closingTheWindowEndsTheProgram();
@@ -683,9 +702,10 @@ void TestJourneys::exportIntoAChosenFolder()
     QVERIFY(QDir(vanishing).removeRecursively());
     QVERIFY(chooseFolder(window, "Select the file to export to", vanishing));
     QVERIFY(waitForPopup("Ventilations not saved"));
-    QCOMPARE(popupText(openPopup(window, "Ventilations not saved")),
-             "The ventilations could not be saved in <b>" + QDir::toNativeSeparators(vanishing) +
-                 "</b>.<br>Choose another folder, one you can write to with enough free space, and export again.");
+    QCOMPARE(
+        popupText(openPopup(window, "Ventilations not saved")),
+        "The ventilations could not be saved in <b>" + QDir::toNativeSeparators(vanishing) +
+            "</b>.<br>Choose another folder, one you can write to with enough free space, and export again.");
     shoot("export-failed");
     closeMessage("Ventilations not saved");
     QCOMPARE(program->controller().getVentilationNumberSelected(), 1);
@@ -1045,6 +1065,141 @@ void TestJourneys::deleteWithConfirmation()
     QTRY_COMPARE(listView(window)->property("count").toInt(), 3);
     QCOMPARE(program->controller().getVentilationNumberSelected(), 0);
     shoot("deleted");
+}
+
+// An export while another program holds the database: nothing is said to be saved, nothing is
+// written, the selection stays; once the file is free the same export works.
+void TestJourneys::exportWhileTheDatabaseIsHeld()
+{
+    QQuickWindow *window = startWithDevice(3);
+    QVERIFY(window);
+    download(3);
+    QTRY_COMPARE(listView(window)->property("count").toInt(), 3);
+    checkRow(0);
+    checkRow(2);
+    QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 2);
+    const QString exportFolder = folder->filePath("exports");
+    QVERIFY(QDir().mkpath(exportFolder));
+
+    auto holder = std::make_unique<DatabaseHolder>(databasePath);
+    QVERIFY(holder->isHolding());
+    clickButton(window->contentItem(), "Export");
+    QVERIFY(chooseFolder(window, "Select the file to export to", exportFolder));
+    QVERIFY(waitForPopup("Ventilations not saved"));
+    QCOMPARE(
+        popupText(openPopup(window, "Ventilations not saved")),
+        "The selected ventilations could not be read from the database <b>" +
+            QDir::toNativeSeparators(databasePath) +
+            "</b>. Nothing was saved.<br>Close any program that may be using the file (a backup, a virus "
+            "scanner) and export again.");
+    QVERIFY(!openPopup(window, "Ventilations extracted"));
+    shoot("export-held");
+    closeMessage("Ventilations not saved");
+    QVERIFY(csvFiles(exportFolder).isEmpty());
+    QCOMPARE(program->controller().getVentilationNumberSelected(), 2);
+    QQuickItem *first = card(0);
+    QVERIFY(first);
+    QVERIFY(first->property("ventilationIsSelected").toBool());
+
+    holder.reset();
+    clickButton(window->contentItem(), "Export");
+    QVERIFY(chooseFolder(window, "Select the file to export to", exportFolder));
+    QVERIFY(waitForPopup("Ventilations extracted"));
+    QCOMPARE(csvFiles(exportFolder).size(), 2);
+    closeMessage("Ventilations extracted");
+    QCOMPARE(program->controller().getVentilationNumberSelected(), 0);
+}
+
+// A database file that refuses a star and a delete: the star goes back, the rows stay listed,
+// and both are told.
+void TestJourneys::refusedStarAndDelete()
+{
+    QVERIFY(changeDatabase(databasePath, [](Database &database) {
+        QSqlQuery refuse;
+        return storeVentilations(&database, 5) == 5 &&
+               refuse.exec("CREATE TRIGGER refuseStar BEFORE UPDATE OF favorite ON ventilations "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END") &&
+               refuse.exec("CREATE TRIGGER refuseDelete BEFORE DELETE ON ventilations "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }));
+    QQuickWindow *window = startProgram();
+    QVERIFY(window);
+    QTRY_COMPARE(listView(window)->property("count").toInt(), 5);
+
+    QQuickItem *second = nullptr;
+    QTRY_VERIFY((second = card(1)) && second->y() == 60.0 && second->isVisible());
+    QQuickItem *star = starOf(second);
+    QVERIFY(star);
+    click(star);
+    QVERIFY(waitForPopup("Favorite not saved"));
+    QCOMPARE(
+        popupText(openPopup(window, "Favorite not saved")),
+        "The database <b>" + QDir::toNativeSeparators(databasePath) +
+            "</b> refused the change: the star shows what is stored.<br>Close any program that may be using "
+            "the file (a backup, a virus scanner) and try again.");
+    QVERIFY((second = card(1)));
+    QVERIFY(!second->property("ventilationIsFavorite").toBool());
+    QVERIFY(!star->property("isFavorite").toBool());
+    shoot("star-refused");
+    closeMessage("Favorite not saved");
+
+    checkRow(0);
+    checkRow(1);
+    QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 2);
+    clickButton(window->contentItem(), "Delete");
+    QVERIFY(waitForPopup("Ventilation deletion"));
+    clickButton(popupItem(openPopup(window, "Ventilation deletion")), "OK");
+    QVERIFY(waitForPopup("Ventilations not deleted"));
+    QCOMPARE(
+        popupText(openPopup(window, "Ventilations not deleted")),
+        "The database <b>" + QDir::toNativeSeparators(databasePath) +
+            "</b> refused to delete the selected ventilations: the list shows what is stored.<br>Close any "
+            "program that may be using the file (a backup, a virus scanner) and delete again.");
+    QTRY_COMPARE(listView(window)->property("count").toInt(), 5);
+    QCOMPARE(countRows(databasePath, "ventilations"), 5);
+    shoot("delete-refused");
+    closeMessage("Ventilations not deleted");
+}
+
+// A database file that cannot be read at the start: the window says so and names it, and the
+// file is left as it was.
+void TestJourneys::damagedDatabaseAtStart_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("not an SQLite file") << "foreign";
+    QTest::newRow("cut short") << "truncated";
+}
+
+void TestJourneys::damagedDatabaseAtStart()
+{
+    QFETCH(QString, damage);
+    if (damage == "foreign") {
+        QFile foreign(databasePath);
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write(QByteArray("Not a database. ").repeated(500));
+    } else {
+        QVERIFY(changeDatabase(databasePath,
+                               [](Database &database) { return storeVentilations(&database, 300) == 300; }));
+        QFile cut(databasePath);
+        QVERIFY(cut.size() > 32 * 1024);
+        QVERIFY(cut.resize(cut.size() / 2));
+    }
+    const QByteArray before = fileBytes(databasePath);
+
+    QQuickWindow *window = startProgram();
+    QVERIFY(window);
+    QVERIFY(waitForPopup("Ventilation database unreadable"));
+    QCOMPARE(
+        popupText(openPopup(window, "Ventilation database unreadable")),
+        "The ventilation database <b>" + QDir::toNativeSeparators(databasePath) +
+            "</b> cannot be read: the list may not show every stored ventilation.<br>Close any program that "
+            "may be using the file (a backup, a virus scanner) and start Velmora Quorix again. A damaged "
+            "file is left as it is: restore it from a backup.");
+    QCOMPARE(listView(window)->property("count").toInt(), 0);
+    shoot("unreadable");
+    closeMessage("Ventilation database unreadable");
+    program.reset();
+    QCOMPARE(fileBytes(databasePath), before);
 }
 
 // Firmware update from a folder: progress to 100 % and "Update ok"; an older image asks first;
