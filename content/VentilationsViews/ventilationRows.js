@@ -1,7 +1,7 @@
 .pragma library
 
-// The rows of the ventilation list since the last clear, in arrival order, each kept once in the
-// form the shown list takes it (not selected). It also knows which of them the shown list holds
+// The rows of the ventilation list since the last clear, in arrival order, each kept once with
+// the nine values of initialList (the shown list adds the selection). It also knows which of them the shown list holds
 // (or is about to hold), how many have reached the list models, and the row of each ventilation
 // id.
 function create() {
@@ -27,6 +27,9 @@ VentilationRows.prototype.clear = function () {
 
 // A row received: appended without a filter test, so the shown list holds it too.
 VentilationRows.prototype.add = function (row) {
+    const previous = this.rows.length > 0 ? this.rows[this.rows.length - 1] : null
+    if (previous !== null)
+        shareTexts(row, previous)
     const id = row.ventilationId
     if (id >= this.indexes.length) {
         // Grown by at least half again, so that rows added one at a time stay linear.
@@ -39,6 +42,20 @@ VentilationRows.prototype.add = function (row) {
         this.indexes[id] = this.rows.length
     this.rows.push(row)
     this.shownRows.push(row)
+}
+
+// Rows come newest first and a download's rows together, so a row mostly has the device, date,
+// type and mode of the row before: such a text is kept once, and the rows the collector walks
+// hold few texts of their own.
+function shareTexts(row, previous) {
+    if (row.deviceName === previous.deviceName)
+        row.deviceName = previous.deviceName
+    if (row.ventilationDate === previous.ventilationDate)
+        row.ventilationDate = previous.ventilationDate
+    if (row.ventilationType === previous.ventilationType)
+        row.ventilationType = previous.ventilationType
+    if (row.ventilationIsDiagnostic === previous.ventilationIsDiagnostic)
+        row.ventilationIsDiagnostic = previous.ventilationIsDiagnostic
 }
 
 VentilationRows.prototype.count = function () {
@@ -57,10 +74,8 @@ VentilationRows.prototype.indexOfId = function (ventilationId) {
 // The row's values as the list models hold them now (a star changes its flag there).
 VentilationRows.prototype.update = function (index, values) {
     const row = this.rows[index]
-    for (const role in row) {
-        if (role !== "ventilationIsSelected")
-            row[role] = values[role]
-    }
+    for (const role in row)
+        row[role] = values[role]
 }
 
 // The rows added since the models last took theirs, in order; they count as in the models now.
