@@ -89,6 +89,11 @@ Item {
                     color: enableDiagInput.checked ? textFieldId.borderColor : Constants.entryDisabledBorderColor
                 }
 
+                // Return and Enter in the entry do what Ok does.
+                onAccepted: {
+                    if (okButton.enabled)
+                        diagnosticDialogItem.confirmChosenMode()
+                }
                 onTextChanged: borderColor = text === confirmationTextId.serialNumber ? Constants.entryMatchColor : Constants.entryMismatchColor
 
                 Text {
@@ -137,10 +142,10 @@ Item {
                 spacing: 100
 
                 Button {
+                    id: okButton
                     objectName: "okButton"
                     text: "Ok"
-                    onClicked: enableDiagInput.checked ? diagnosticDialogItem.confirmDiagnosticOn()
-                                                       : diagnosticDialogItem.confirmDiagnosticOff()
+                    onClicked: diagnosticDialogItem.confirmChosenMode()
                 }
 
                 Button {
@@ -155,6 +160,13 @@ Item {
                 }
             }
         }
+    }
+
+    function confirmChosenMode() {
+        if (enableDiagInput.checked)
+            confirmDiagnosticOn()
+        else
+            confirmDiagnosticOff()
     }
 
     function confirmDiagnosticOn() {

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+
+class QKeyEvent;
+class QQuickItem;
 
 // Gives the message and folder dialogs shown over a window the behaviour of the platform's own
 // dialogs. Qt Quick's fallbacks for MessageDialog and FolderDialog open as popups that ignore the
 // dialog's modality: a click beside one closes it without an answer and reaches the item
 // beneath. Each such popup, when its dialog first parents it to the window, is made modal; a
-// message dialog is closed by its buttons only, a folder dialog also by Escape (its Cancel).
+// folder dialog is closed by its buttons and by Escape (its Cancel); a message dialog is answered
+// by its buttons only, and by the keys that press them: Escape its Cancel or No (its only button,
+// or Ok), Return and Enter the button that has the keyboard focus, else its Ok or Yes.
 class ModalToolkitDialogs : public QObject
 {
     Q_OBJECT
@@ -27,6 +33,16 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private slots:
+    void messageDialogShown();
+    void messageDialogHiding();
+
 private:
+    void watchMessageDialog(QObject *dialog);
+    QObject *unansweredDialogHolding(const QQuickItem *item) const;
+    bool answerKey(const QKeyEvent *key);
+
     QPointer<QObject> watchedWindow;
+    // The message dialogs shown and not yet answered, in the order they were shown.
+    QList<QPointer<QObject>> unansweredDialogs;
 };

@@ -146,7 +146,7 @@ bool Database::readVentilationBodies(QString deviceName, QSet<QByteArray> *bodie
 QList<Database::DatabaseVentilation> Database::getVentilations(bool *ok)
 {
     QList<DatabaseVentilation> rows;
-    const bool read = readVentilations([&rows](DatabaseVentilation &row) {
+    const bool read = readVentilationRows(Dump::Read, QString(), [&rows](DatabaseVentilation &row) {
         // The records of one dump come one after another; they share one copy of it.
         if (!rows.isEmpty() && rows.constLast().eeprom == row.eeprom)
             row.eeprom = rows.constLast().eeprom;
@@ -159,7 +159,7 @@ QList<Database::DatabaseVentilation> Database::getVentilations(bool *ok)
 
 bool Database::readVentilations(const std::function<void(DatabaseVentilation &)> &onRow)
 {
-    return readVentilationRows(QString(), onRow);
+    return readVentilationRows(Dump::Left, QString(), onRow);
 }
 
 bool Database::readVentilations(const QList<int> &ids,
@@ -172,10 +172,11 @@ bool Database::readVentilations(const QList<int> &ids,
     for (int id : ids)
         numbers.append(QString::number(id));
     return readVentilationRows(
-        QStringLiteral(" WHERE ventilations.id IN (%1)").arg(numbers.join(QLatin1Char(','))), onRow);
+        Dump::Left, QStringLiteral(" WHERE ventilations.id IN (%1)").arg(numbers.join(QLatin1Char(','))),
+        onRow);
 }
 
-bool Database::readVentilationRows(const QString &condition,
+bool Database::readVentilationRows(Dump dump, const QString &condition,
                                    const std::function<void(DatabaseVentilation &)> &onRow)
 {
     log() << "Get ventilations";
@@ -183,10 +184,14 @@ bool Database::readVentilationRows(const QString &condition,
     QSqlQuery query;
     // Each row is read once: the query need not keep a copy of every row it has passed.
     query.setForwardOnly(true);
+    // Without the dump's column no row gets a copy of its dump; SQLite only follows the dump's
+    // pages to the device name stored behind it.
+    const QString dumpColumn = dump == Dump::Read ? QStringLiteral(", eeproms.eeprom") : QString();
     query.prepare(
         QStringLiteral("SELECT eeproms.deviceName, ventilations.ventilation, ventilations.favorite, "
-                       "ventilations.id, eeproms.eeprom FROM ventilations INNER JOIN eeproms ON "
-                       "ventilations.eepromId = eeproms.id") +
+                       "ventilations.id") +
+        dumpColumn +
+        QStringLiteral(" FROM ventilations INNER JOIN eeproms ON ventilations.eepromId = eeproms.id") +
         condition);
     bool read = query.exec();
     if (read) {
@@ -196,7 +201,8 @@ bool Database::readVentilationRows(const QString &condition,
             row.ventilation = query.value(1).toByteArray();
             row.favorite = query.value(2).toBool() ? 1 : 0;
             row.id = query.value(3).toInt();
-            row.eeprom = query.value(4).toByteArray();
+            if (dump == Dump::Read)
+                row.eeprom = query.value(4).toByteArray();
             ++count;
             onRow(row);
         }

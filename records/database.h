@@ -38,8 +38,9 @@ public:
     bool readVentilationBodies(QString deviceName, QSet<QByteArray> *bodies);
     // Every stored ventilation; *ok, when given, tells a read that failed from an empty table.
     QList<DatabaseVentilation> getVentilations(bool *ok = nullptr);
-    // The rows of getVentilations handed to onRow one at a time as they are read, with the
-    // same log lines; false when the read failed, after the rows read before the failure.
+    // The rows of getVentilations without their dumps (eeprom stays empty), handed to onRow one
+    // at a time as they are read, with the same log lines; false when the read failed, after the
+    // rows read before the failure.
     bool readVentilations(const std::function<void(DatabaseVentilation &)> &onRow);
     // The same for the stored ventilations whose id is in ids, in database order.
     bool readVentilations(const QList<int> &ids, const std::function<void(DatabaseVentilation &)> &onRow);
@@ -58,8 +59,10 @@ public:
     void rollbackTransaction();
 
 private:
+    // Whether a read of the ventilation rows reads the dump each came from.
+    enum class Dump { Read, Left };
     // The ventilation rows read by the SELECT of getVentilations followed by condition.
-    bool readVentilationRows(const QString &condition,
+    bool readVentilationRows(Dump dump, const QString &condition,
                              const std::function<void(DatabaseVentilation &)> &onRow);
 
     QSqlDatabase m_database;

@@ -12,6 +12,9 @@ RoundButton {
     property int ventilationId
     property var lstvModel
     property int listId: -1
+    // False while the row is outside the list's visible area: the star takes no keyboard focus
+    // and gives up the focus it has.
+    property bool reachableByKeyboard: true
 
     readonly property string filledStar: "qrc:content/images/star_black_fill.png"
     readonly property string emptyStar: "qrc:content/images/star_black.png"
@@ -32,6 +35,12 @@ RoundButton {
     }
 
     onClicked: toggleFavorite()
+
+    focusPolicy: reachableByKeyboard ? Qt.StrongFocus : Qt.NoFocus
+    onReachableByKeyboardChanged: {
+        if (!reachableByKeyboard && activeFocus)
+            focus = false
+    }
 
     topInset: 0
     bottomInset: 0

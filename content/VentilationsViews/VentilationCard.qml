@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brindock
+import content
 
 // One row of the ventilation list: selection box, six value cells and the favourite star.
 Item {
@@ -19,8 +20,34 @@ Item {
     property int ventilationId
     property var lstvModel
     property int listId
+    // Inside a list view, whether the row lies in its visible area: only a shown row's box and
+    // star take the keyboard focus.
+    readonly property Flickable containingView: ventilationCard.ListView.view
+    readonly property bool shownInView: !containingView
+                                        || (y >= containingView.contentY - 0.5
+                                            && y + height <= containingView.contentY + containingView.height + 0.5)
+
+    // Tab follows the order of the items: the view adds each card it makes after the others, so a
+    // card made for an earlier row goes before the cards of the later rows.
+    function takeRowPlace() {
+        if (!containingView || !parent)
+            return
+        let next = null
+        const siblings = parent.children
+        for (let i = 0; i < siblings.length; ++i) {
+            const card = siblings[i] as VentilationCard
+            if (card && card !== ventilationCard && card.listId > listId && (!next || card.listId < next.listId))
+                next = card
+        }
+        if (next)
+            TabOrder.placeBefore(ventilationCard, next)
+    }
 
     antialiasing: true
+
+    onContainingViewChanged: takeRowPlace()
+    onParentChanged: takeRowPlace()
+    onListIdChanged: takeRowPlace()
 
     Rectangle {
         objectName: "tile"
@@ -45,6 +72,7 @@ Item {
             isSelected: ventilationCard.ventilationIsSelected
             lstvModel: ventilationCard.lstvModel
             listId: ventilationCard.listId
+            reachableByKeyboard: ventilationCard.shownInView
         }
         VentilationCardItem {
             textContent: ventilationCard.deviceName
@@ -77,6 +105,7 @@ Item {
                 listId: ventilationCard.listId
                 isFavorite: ventilationCard.ventilationIsFavorite
                 ventilationId: ventilationCard.ventilationId
+                reachableByKeyboard: ventilationCard.shownInView
             }
         }
     }

@@ -10,6 +10,9 @@ Item {
     property int ventilationId: -1
     property var lstvModel
     property int listId: -1
+    // False while the row is outside the list's visible area: the box takes no keyboard focus
+    // and gives up the focus it has.
+    property bool reachableByKeyboard: true
 
     function toggleSelection(checked) {
         console.log("Clicked " + ventilationId)
@@ -29,6 +32,12 @@ Item {
         objectName: "rowCheckBox"
         anchors.centerIn: parent
         checked: ventilationCheckBoxItem.isSelected
+        focusPolicy: ventilationCheckBoxItem.reachableByKeyboard ? Qt.StrongFocus : Qt.NoFocus
         onClicked: ventilationCheckBoxItem.toggleSelection(checked)
+    }
+
+    onReachableByKeyboardChanged: {
+        if (!reachableByKeyboard && rowCheckBox.activeFocus)
+            rowCheckBox.focus = false
     }
 }

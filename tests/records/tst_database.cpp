@@ -60,6 +60,7 @@ private slots:
     void deviceNameComesBackAsStored_data();
     void deviceNameComesBackAsStored();
     void insertsAndReadsBackRows();
+    void rowsReadOneByOneCarryNoDump();
     void ventilationWithoutDumpRowIsRefused();
     void ventilationWithoutDumpRowIsNotRead();
     void favoriteIsUpdated();
@@ -213,6 +214,26 @@ void TestDatabase::insertsAndReadsBackRows()
              (QVariantList{"blob", "text"}));
     QCOMPARE(reader.values("SELECT typeof(ventilation), eepromId, favorite FROM ventilations WHERE id = 1"),
              (QVariantList{"blob", 1, 0}));
+}
+
+void TestDatabase::rowsReadOneByOneCarryNoDump()
+{
+    DatabaseFile file;
+    Database db;
+    db.init(file.path());
+    QVERIFY(db.insertVentilation("\x03\x04", db.insertEeprom("\x01\x02", "A1")));
+    QVERIFY(db.updateFavorite(1, true));
+
+    LogCapture capture;
+    QList<Database::DatabaseVentilation> rows;
+    db.readVentilations([&rows](Database::DatabaseVentilation &row) { rows.append(row); });
+    QCOMPARE(capture.take(), (QStringList{line("Get ventilations"), line("Get  1  entry from database")}));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].id, 1);
+    QCOMPARE(rows[0].ventilation, QByteArray("\x03\x04"));
+    QCOMPARE(rows[0].deviceName, QString("A1"));
+    QCOMPARE(rows[0].favorite, 1);
+    QCOMPARE(rows[0].eeprom, QByteArray());
 }
 
 void TestDatabase::ventilationWithoutDumpRowIsRefused()

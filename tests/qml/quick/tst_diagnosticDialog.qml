@@ -136,6 +136,15 @@ StandInWindow {
                 { tag: "empty entry", expected: "00012345", typed: "", shown: "", green: false, sent: false },
                 // Before the device's serial number arrives nothing can be confirmed.
                 { tag: "nothing expected", expected: "", typed: "abc", shown: "", green: false, sent: false },
+                // Return and Enter in the entry do what Ok does.
+                { tag: "same, Return", expected: "A1b2C3", typed: "A1b2C3", shown: "A1b2C3", green: true, sent: true,
+                  key: Qt.Key_Return },
+                { tag: "same, Enter", expected: "A1b2C3", typed: "A1b2C3", shown: "A1b2C3", green: true, sent: true,
+                  key: Qt.Key_Enter },
+                { tag: "other letter case, Return", expected: "A1b2C3", typed: "a1B2c3", shown: "a1B2c3", green: false,
+                  sent: false, key: Qt.Key_Return },
+                { tag: "empty entry, Enter", expected: "00012345", typed: "", shown: "", green: false, sent: false,
+                  key: Qt.Key_Enter },
             ]
         }
 
@@ -147,7 +156,12 @@ StandInWindow {
             if (data.typed !== "")
                 compareColor(entry.borderColor, data.green ? "#009933" : "#ff0000")
             compareColor(entry.background.border.color, entry.borderColor)
-            click("Ok")
+            if (data.key === undefined) {
+                click("Ok")
+            } else {
+                entry.forceActiveFocus()
+                keyClick(data.key)
+            }
             compare(testEnvironment.logLines.slice(0, 2), ["Serial Number written: " + data.shown,
                                                             "Serial Number expected: " + data.expected])
             if (data.sent) {

@@ -992,6 +992,113 @@ Item {
             compare(clicks.count, 1)
         }
 
+        // Waits until the toolkit's popup of the dialog is shown and has the keyboard focus.
+        function waitForKeyboardIn(shown) {
+            tryVerify(function () {
+                const popup = shownPopup(shown.title)
+                for (let item = app.activeFocusItem; popup && item; item = item.parent) {
+                    if (item === popup)
+                        return true
+                }
+                return false
+            }, 5000, shown.objectName + " takes the keys")
+        }
+
+        // Escape presses a message dialog's Cancel or No, Return and Enter its Ok or Yes, or the
+        // button Tab has moved to: that button's handler runs, once, and the dialog closes.
+        function test_keysAnswerMessageDialogs_data() {
+            const askDelete = function () { select([5]); app.sendVentilationNumberToRemove() }
+            const confirmExport = function () {
+                dialog("messageDialogConfirmExtraction").pathVentilations = "file:///tmp/saved"
+                dialog("messageDialogConfirmExtraction").open()
+            }
+            const askDowngrade = function () { dokManager.olderVersion("1.3.0", "file:///tmp/firmware") }
+            return [
+                { tag: "delete, Return", open: askDelete, dialog: "messageDialogConfirmDelete", keys: [Qt.Key_Return],
+                  deleted: 1, kept: [] },
+                { tag: "delete, Enter", open: askDelete, dialog: "messageDialogConfirmDelete", keys: [Qt.Key_Enter],
+                  deleted: 1, kept: [] },
+                { tag: "delete, Return twice", open: askDelete, dialog: "messageDialogConfirmDelete",
+                  keys: [Qt.Key_Return, Qt.Key_Return], deleted: 1, kept: [] },
+                { tag: "delete, Escape", open: askDelete, dialog: "messageDialogConfirmDelete", keys: [Qt.Key_Escape],
+                  deleted: 0, kept: [5] },
+                { tag: "delete, Tab to Cancel, Return", open: askDelete, dialog: "messageDialogConfirmDelete",
+                  tabTo: "Cancel", keys: [Qt.Key_Return], deleted: 0, kept: [5] },
+                { tag: "export, Return", open: confirmExport, dialog: "messageDialogConfirmExtraction",
+                  keys: [Qt.Key_Return], opened: [] },
+                { tag: "export, Escape", open: confirmExport, dialog: "messageDialogConfirmExtraction",
+                  keys: [Qt.Key_Escape], opened: [] },
+                { tag: "export, Tab to Open, Return", open: confirmExport, dialog: "messageDialogConfirmExtraction",
+                  tabTo: "Open", keys: [Qt.Key_Return], opened: ["file:///tmp/saved"] },
+                { tag: "downgrade, Return", open: askDowngrade, dialog: "messageDialogAskUserDowngrade",
+                  keys: [Qt.Key_Return], updates: [["file:///tmp/firmware", true]] },
+                { tag: "downgrade, Escape", open: askDowngrade, dialog: "messageDialogAskUserDowngrade",
+                  keys: [Qt.Key_Escape], updates: [] },
+            ]
+        }
+
+        function test_keysAnswerMessageDialogs(data) {
+            data.open()
+            waitForKeyboardIn(dialog(data.dialog))
+            dokManager.clearCalls()
+            if (data.tabTo !== undefined) {
+                const reached = []
+                for (let i = 0; i < 3 && reached.indexOf(data.tabTo) < 0; ++i) {
+                    testEnvironment.keyClick(app, Qt.Key_Tab)
+                    reached.push(app.activeFocusItem ? app.activeFocusItem.text : "")
+                }
+                compare(reached[reached.length - 1], data.tabTo, "Tab reaches " + data.tabTo + ": " + reached)
+            }
+            for (const key of data.keys)
+                testEnvironment.keyClick(app, key)
+            tryVerify(function () { return !dialog(data.dialog).visible }, 5000, data.dialog + " closes")
+            if (data.deleted !== undefined) {
+                compare(dokManager.callNames().filter(name => name === "deleteVentilation").length, data.deleted)
+                compare(uncheckAllSpy.count, data.deleted)
+                compare(dokManager.selectedIds(), data.kept)
+            }
+            if (data.opened !== undefined)
+                compare(testEnvironment.openedUrls, data.opened)
+            if (data.updates !== undefined) {
+                compare(dokManager.calls().filter(call => call.name === "updateFirmware").map(call => call.arguments),
+                        data.updates)
+            }
+            waitForOpenDialogs([])
+        }
+
+        // Every message dialog of the window, whatever its buttons: Escape presses its Cancel or No,
+        // or its only button; Return its Ok or Yes, or its only button.
+        function test_everyMessageDialogAnswersTheKeys() {
+            const dialogs = []
+            for (let i = 0; i < app.data.length; ++i) {
+                if (app.data[i].buttons !== undefined && app.data[i].informativeText !== undefined)
+                    dialogs.push(app.data[i])
+            }
+            verify(dialogs.length >= 10, dialogs.length + " message dialogs")
+            const pressed = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"buttonClicked\" }",
+                                                     testCase)
+            for (const shown of dialogs) {
+                const has = button => (shown.buttons & button) !== 0
+                const only = [Dialog.Ok, Dialog.Cancel, Dialog.Yes, Dialog.No, Dialog.Open].filter(has)
+                const onEscape = only.length === 1 ? only[0] : [Dialog.Cancel, Dialog.No, Dialog.Ok].find(has)
+                const onEnter = only.length === 1 ? only[0] : [Dialog.Ok, Dialog.Yes].find(has)
+                for (const [key, expected] of [[Qt.Key_Escape, onEscape], [Qt.Key_Return, onEnter]]) {
+                    pressed.target = shown
+                    pressed.clear()
+                    shown.open()
+                    waitForKeyboardIn(shown)
+                    testEnvironment.keyClick(app, key)
+                    tryCompare(pressed, "count", 1, 5000, shown.objectName + " answers " + key)
+                    compare(pressed.signalArguments[0][0], expected, shown.objectName + " answers " + key)
+                    tryVerify(function () { return !shown.visible }, 5000, shown.objectName + " closes")
+                    // What its handler opened is closed again.
+                    for (const name of openDialogs())
+                        dialog(name).close()
+                    waitForOpenDialogs([])
+                }
+            }
+        }
+
         function test_windowSizeAndLog() {
             compare(app.title, "Velmora Quorix")
             compare(app.width, 1280)
