@@ -54,6 +54,7 @@ Item {
             "ventilationMeanVolume": ventilationMeanVolume,
             "ventilationMeanFrequency": ventilationMeanFrequency,
             "ventilationIsFavorite": ventilationIsFavorite,
+            "ventilationIsSelected": false,
             "ventilationIsDiagnostic": ventilationIsDiagnostic,
             "ventilationId": ventilationId
         })
@@ -105,7 +106,22 @@ Item {
             return
         const arrived = rows.takeArrived()
         shownList.append(arrived)
-        initialList.append(arrived)
+        initialList.append(arrived.map(initialRowOf))
+    }
+
+    // A row of initialList: the row without its selection.
+    function initialRowOf(row) {
+        return {
+            "deviceName": row.deviceName,
+            "ventilationDate": row.ventilationDate,
+            "ventilationTime": row.ventilationTime,
+            "ventilationType": row.ventilationType,
+            "ventilationMeanVolume": row.ventilationMeanVolume,
+            "ventilationMeanFrequency": row.ventilationMeanFrequency,
+            "ventilationIsFavorite": row.ventilationIsFavorite,
+            "ventilationIsDiagnostic": row.ventilationIsDiagnostic,
+            "ventilationId": row.ventilationId
+        }
     }
 
     function fillShownList(shown) {
@@ -299,24 +315,8 @@ Item {
         currentIndex: 0
         highlightRangeMode: ListView.StrictlyEnforceRange
         highlightFollowsCurrentItem: true
-        // The roles in order; a row appended without ventilationIsSelected enters unselected.
         model: ListModel {
             id: shownList
-
-            ListElement {
-                deviceName: ""
-                ventilationDate: ""
-                ventilationTime: ""
-                ventilationType: ""
-                ventilationMeanVolume: ""
-                ventilationMeanFrequency: ""
-                ventilationIsFavorite: false
-                ventilationIsSelected: false
-                ventilationIsDiagnostic: ""
-                ventilationId: -1
-            }
-
-            Component.onCompleted: clear()
         }
         delegate: VentilationCard {
             required property var model

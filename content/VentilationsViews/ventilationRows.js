@@ -1,7 +1,7 @@
 .pragma library
 
-// The rows of the ventilation list since the last clear, in arrival order, each kept once with
-// the nine values of initialList (the shown list adds the selection). It also knows which of them the shown list holds
+// The rows of the ventilation list since the last clear, in arrival order, each kept once in the
+// form the shown list takes it (not selected). It also knows which of them the shown list holds
 // (or is about to hold), how many have reached the list models, and the row of each ventilation
 // id.
 function create() {
@@ -74,8 +74,10 @@ VentilationRows.prototype.indexOfId = function (ventilationId) {
 // The row's values as the list models hold them now (a star changes its flag there).
 VentilationRows.prototype.update = function (index, values) {
     const row = this.rows[index]
-    for (const role in row)
-        row[role] = values[role]
+    for (const role in row) {
+        if (role !== "ventilationIsSelected")
+            row[role] = values[role]
+    }
 }
 
 // The rows added since the models last took theirs, in order; they count as in the models now.

@@ -16,6 +16,7 @@ TestCase {
             ventilationMeanVolume: "400",
             ventilationMeanFrequency: "12",
             ventilationIsFavorite: false,
+            ventilationIsSelected: false,
             ventilationIsDiagnostic: "Monitored",
             ventilationId: id
         }
@@ -97,11 +98,12 @@ TestCase {
         compare(rows.count(), 4)
     }
 
-    // A star writes the models; the row follows them.
+    // A star writes the models; the row follows them, and stays unselected.
     function test_updateTakesTheModelsValues() {
         const rows = rowsWith([5, 4])
-        rows.update(1, Object.assign(rowOf(4), { ventilationIsFavorite: true }))
+        rows.update(1, Object.assign(rowOf(4), { ventilationIsFavorite: true, ventilationIsSelected: true }))
         compare(rows.at(1).ventilationIsFavorite, true)
+        compare(rows.at(1).ventilationIsSelected, false)
         compare(rows.at(0).ventilationIsFavorite, false)
         compare(rows.shown()[1].ventilationIsFavorite, true)
         compare(rows.at(1).deviceName, "A4")
