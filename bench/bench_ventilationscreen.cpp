@@ -51,6 +51,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -387,6 +388,10 @@ long residentKilobytes()
     return 0;
 }
 
+// With --databases=FOLDER, each database filled is kept there and later runs start from a copy
+// of it: the fill of 50,000 rows takes longer than the run, and two builds then time the same file.
+QString keptDatabasesFolder;
+
 // A database of `count` stored ventilations, the controller on it and the screen in a window,
 // listed once as at start-up.
 class ScreenUnderTest
@@ -394,9 +399,21 @@ class ScreenUnderTest
 public:
     ScreenUnderTest(StoredDownloads::Kind kind, int count) : count(count), downloads(kind, count)
     {
-        manager = std::make_unique<TasksManager>(nullptr, &talvik, &database, folder.filePath("brindock.db"));
-        database.init(folder.filePath("brindock.db"));
-        downloads.store(&database);
+        const QString path = folder.filePath("brindock.db");
+        const QString kept = keptDatabasesFolder.isEmpty()
+                                 ? QString()
+                                 : QDir(keptDatabasesFolder)
+                                       .filePath(QStringLiteral("%1-%2.db")
+                                                     .arg(QLatin1String(StoredDownloads::nameOf(kind)))
+                                                     .arg(count));
+        const bool copied = !kept.isEmpty() && QFile::copy(kept, path);
+        manager = std::make_unique<TasksManager>(nullptr, &talvik, &database, path);
+        database.init(path);
+        if (!copied) {
+            downloads.store(&database);
+            if (!kept.isEmpty())
+                QFile::copy(path, kept);
+        }
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(":/");
         engine->rootContext()->setContextProperty("talvik", &talvik);
@@ -1010,13 +1027,18 @@ int main(int argc, char **argv)
     // The usual run: both databases at 1,000 and 10,000 rows. With --long (a run of its own, by
     // hand): the 40-record downloads at 10,000 and 50,000 rows.
     bool longRun = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--long") == 0) {
+    for (int i = 1; i < argc;) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--long")
             longRun = true;
-            std::copy(argv + i + 1, argv + argc, argv + i);
-            --argc;
-            break;
+        else if (argument.startsWith("--databases="))
+            keptDatabasesFolder = QString::fromLocal8Bit(argument.mid(int(std::strlen("--databases="))));
+        else {
+            ++i;
+            continue;
         }
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
     }
     const std::vector<std::pair<StoredDownloads::Kind, std::vector<int>>> databases =
         longRun

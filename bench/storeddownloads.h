@@ -109,24 +109,31 @@ private:
         h.minute = quint8((place % 3) * 20);
         h.flagsA = profile.flagsA;
         h.flagsB = profile.flagsB;
+        // A header whose digits would read as a marker gets another system time, all of its bytes
+        // moved; the date is kept.
+        const quint32 systemTime = h.systemTime;
         QByteArray body = dumpbuilder::header(h);
-        for (int variant = 0; !markersOnlyAtEnds(body + dumpbuilder::cycleMarker, false); ++variant)
-            body[1] = char(variant); // the low byte of the system time
+        for (quint32 variant = 1; !markersOnlyAtEnds(body + dumpbuilder::cycleMarker, false); ++variant) {
+            h.systemTime = systemTime + variant * 0x01010101u;
+            body = dumpbuilder::header(h);
+        }
 
         quint32 time = h.systemTime + 1000u;
         for (int k = 0; k < 53; ++k) {
+            // A cycle whose digits would read as a marker gets every value moved by a millisecond
+            // or a millilitre.
             dumpbuilder::CycleData c;
-            c.ti = quint16(900 + (k * 37 + index * 11) % 300);
-            c.te = quint16(1500 + (k * 53 + index * 7) % 500);
-            c.tp = paired ? (k % 2 == 0 ? 300 + (k * 17) % 200 : 6000 + (k * 211 + index) % 3000)
-                          : 1500 + (k * 71 + index) % 800;
-            c.vi = quint16(profile.volume - 40 + (k * 29 + index) % 90);
-            c.ve = quint16(c.vi - 5 - (k * 7) % 25);
-            c.alarms = c.vi > profile.volume + 40 ? 0x80 : 0x00;
-            // A value whose digits would read as a marker is moved by a millisecond.
             QByteArray data;
-            for (quint32 variant = 0;; ++variant) {
-                c.systemTime = time + variant;
+            for (int variant = 0;; ++variant) {
+                c.systemTime = time + quint32(variant);
+                c.ti = quint16(900 + (k * 37 + index * 11) % 300 + variant);
+                c.te = quint16(1500 + (k * 53 + index * 7) % 500 + variant);
+                c.tp = quint32((paired ? (k % 2 == 0 ? 300 + (k * 17) % 200 : 6000 + (k * 211 + index) % 3000)
+                                       : 1500 + (k * 71 + index) % 800) +
+                               variant);
+                c.vi = quint16(profile.volume - 40 + (k * 29 + index) % 90 + variant);
+                c.ve = quint16(c.vi - 5 - (k * 7) % 25);
+                c.alarms = c.vi > profile.volume + 40 ? 0x80 : 0x00;
                 data = dumpbuilder::cycleData(c);
                 if (markersOnlyAtEnds(dumpbuilder::cycleMarker + data + dumpbuilder::cycleMarker, true))
                     break;

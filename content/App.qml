@@ -164,8 +164,8 @@ Window {
 
         function onDeletionRefused(databasePath) {
             window.showFailure(messageDialogDeletionRefused,
-                               "The database " + window.asPath(databasePath)
-                               + " refused to delete the selected ventilations: the list shows what is stored."
+                               "The selected ventilations could not all be deleted from the database "
+                               + window.asPath(databasePath) + "."
                                + "<br>Close any program that may be using the file (a backup, a virus scanner) and delete again.")
         }
 

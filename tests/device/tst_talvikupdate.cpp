@@ -56,6 +56,8 @@ private slots:
     void exitAnswerThatDoesNotCome_data();
     void exitAnswerThatDoesNotCome();
     void deviceLostWhileTheExitIsAwaited();
+    void pulledOutDuringAnUpdate_data();
+    void pulledOutDuringAnUpdate();
 
 private:
     // A package of `size` image bytes on disk; fails the test when one cannot be made.
@@ -491,6 +493,52 @@ void TestTalvikUpdate::deviceLostWhileTheExitIsAwaited()
     d.handler->timeout(); // the PING is not answered: re-connection
     QCOMPARE(lost.count(), 1);
     QCOMPARE(failed.count(), 1);
+    QVERIFY(!d.exitAnswerTimer()->isActive());
+    QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
+}
+
+void TestTalvikUpdate::pulledOutDuringAnUpdate_data()
+{
+    QTest::addColumn<int>("pulledOutAt"); // the wire code of the host frame that finds it gone; 0: no frame
+    QTest::addColumn<int>("occurrence");
+    QTest::newRow("during the third packet") << 0x40 << 3;
+    QTest::newRow("while the exit answer is awaited") << 0x45 << 1;
+    QTest::newRow("while the signature's erase is awaited") << 0 << 0;
+}
+
+// The device pulled out at any step of an update: the update fails once, at once, and the
+// device is looked for again.
+void TestTalvikUpdate::pulledOutDuringAnUpdate()
+{
+    QFETCH(int, pulledOutAt);
+    QFETCH(int, occurrence);
+    const auto files = package(5000);
+    QVERIFY(files);
+    Driver d;
+    d.startDiscovered();
+    if (pulledOutAt != 0) {
+        connect(&d.device, &SimulatedVelmora::frameReceived, this, [&](const QByteArray &frame) {
+            if (wireCode(frame) == pulledOutAt && d.device.frameCount(pulledOutAt) == occurrence)
+                d.device.injectFault(SimulatedFault::Unplug);
+        });
+    } else {
+        // "erased" never comes; the device is pulled out once the driver has taken "acked".
+        d.device.setSignatureAnswer(true, -1);
+        connect(d.link, &SerialPortCommunication::dataReceived, this, [&] {
+            if (d.signatureEraseTimer()->isActive() && d.device.isPluggedIn())
+                d.device.unplug();
+        });
+    }
+    QStringList events;
+    connect(&d.talvik, &Talvik::updateFailed, this, [&] { events << "failed"; });
+    connect(&d.talvik, &Talvik::connectionLost, this, [&] { events << "lost"; });
+    QSignalSpy lost(&d.talvik, &Talvik::connectionLost);
+    QSignalSpy operationFailed(&d.talvik, &Talvik::talvikCommunicationFailed);
+    d.talvik.updateDevice(files->url());
+    QVERIFY(lost.wait(longWait));
+    QCOMPARE(events, (QStringList{"failed", "lost"}));
+    QCOMPARE(operationFailed.count(), 0);
+    QVERIFY(!d.signatureEraseTimer()->isActive());
     QVERIFY(!d.exitAnswerTimer()->isActive());
     QCOMPARE(d.talvik.getState(), StateMachine::Discovering);
 }

@@ -1148,13 +1148,15 @@ void TestJourneys::refusedStarAndDelete()
     QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 2);
     clickButton(window->contentItem(), "Delete");
     QVERIFY(waitForPopup("Ventilation deletion"));
+    // A click while the question is still opening does not reach its button.
+    QTRY_VERIFY(openPopup(window, "Ventilation deletion")->property("opened").toBool());
     clickButton(popupItem(openPopup(window, "Ventilation deletion")), "OK");
     QVERIFY(waitForPopup("Ventilations not deleted"));
-    QCOMPARE(
-        popupText(openPopup(window, "Ventilations not deleted")),
-        "The database <b>" + QDir::toNativeSeparators(databasePath) +
-            "</b> refused to delete the selected ventilations: the list shows what is stored.<br>Close any "
-            "program that may be using the file (a backup, a virus scanner) and delete again.");
+    QCOMPARE(popupText(openPopup(window, "Ventilations not deleted")),
+             "The selected ventilations could not all be deleted from the database <b>" +
+                 QDir::toNativeSeparators(databasePath) +
+                 "</b>.<br>Close any program that may be using the file (a backup, a virus scanner) and "
+                 "delete again.");
     QTRY_COMPARE(listView(window)->property("count").toInt(), 5);
     QCOMPARE(countRows(databasePath, "ventilations"), 5);
     shoot("delete-refused");
@@ -1186,7 +1188,7 @@ void TestJourneys::damagedDatabaseAtStart()
     }
     const QByteArray before = fileBytes(databasePath);
 
-    QQuickWindow *window = startProgram();
+    QQuickWindow *window = startWithDevice(3);
     QVERIFY(window);
     QVERIFY(waitForPopup("Ventilation database unreadable"));
     QCOMPARE(
@@ -1198,6 +1200,15 @@ void TestJourneys::damagedDatabaseAtStart()
     QCOMPARE(listView(window)->property("count").toInt(), 0);
     shoot("unreadable");
     closeMessage("Ventilation database unreadable");
+
+    // A download cannot be stored either: it stays on the device, and the file is named again.
+    const QByteArray memory = device->memory();
+    clickButton(window->contentItem(), "Download");
+    QVERIFY(waitForPopup("Ventilation database unreadable", downloadTimeoutMs));
+    QVERIFY(openPopup(window, "Last operation failed"));
+    shoot("download-not-stored");
+    QCOMPARE(device->frameCount(VelmoraWire::EraseData), 0);
+    QCOMPARE(device->memory(), memory);
     program.reset();
     QCOMPARE(fileBytes(databasePath), before);
 }

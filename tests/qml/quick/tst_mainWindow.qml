@@ -174,8 +174,8 @@ Item {
                         + closeOthers + " and try again.", log: [] },
                 { tag: "deletionRefused", emit: function () { dokManager.deletionRefused(database) },
                   dialog: "messageDialogDeletionRefused", title: "Ventilations not deleted",
-                  text: "The database <b>" + database + "</b> refused to delete the selected ventilations: the list"
-                        + " shows what is stored.<br>" + closeOthers + " and delete again.", log: [] },
+                  text: "The selected ventilations could not all be deleted from the database <b>" + database
+                        + "</b>.<br>" + closeOthers + " and delete again.", log: [] },
                 { tag: "olderVersion", emit: function () { dokManager.olderVersion("1.3.0", "file:///tmp/firmware") },
                   dialog: "messageDialogAskUserDowngrade", title: "Older version",
                   text: "Are you sure you want to downgrade to 1.3.0 ?", log: [] },
