@@ -1148,8 +1148,8 @@ void TestJourneys::refusedStarAndDelete()
     QTRY_COMPARE(program->controller().getVentilationNumberSelected(), 2);
     clickButton(window->contentItem(), "Delete");
     QVERIFY(waitForPopup("Ventilation deletion"));
-    // A click while the question is still opening does not reach its button.
-    QTRY_VERIFY(openPopup(window, "Ventilation deletion")->property("opened").toBool());
+    // The question's buttons take their places once it has been drawn.
+    shoot("delete-question");
     clickButton(popupItem(openPopup(window, "Ventilation deletion")), "OK");
     QVERIFY(waitForPopup("Ventilations not deleted"));
     QCOMPARE(popupText(openPopup(window, "Ventilations not deleted")),
