@@ -27,6 +27,9 @@ VentilationRows.prototype.clear = function () {
 
 // A row received: appended without a filter test, so the shown list holds it too.
 VentilationRows.prototype.add = function (row) {
+    const previous = this.rows.length > 0 ? this.rows[this.rows.length - 1] : null
+    if (previous !== null)
+        shareTexts(row, previous)
     const id = row.ventilationId
     if (id >= this.indexes.length) {
         // Grown by at least half again, so that rows added one at a time stay linear.
@@ -39,6 +42,20 @@ VentilationRows.prototype.add = function (row) {
         this.indexes[id] = this.rows.length
     this.rows.push(row)
     this.shownRows.push(row)
+}
+
+// Rows come newest first and a download's rows together, so a row mostly has the device, date,
+// type and mode of the row before: such a text is kept once, and the rows the collector walks
+// hold few texts of their own.
+function shareTexts(row, previous) {
+    if (row.deviceName === previous.deviceName)
+        row.deviceName = previous.deviceName
+    if (row.ventilationDate === previous.ventilationDate)
+        row.ventilationDate = previous.ventilationDate
+    if (row.ventilationType === previous.ventilationType)
+        row.ventilationType = previous.ventilationType
+    if (row.ventilationIsDiagnostic === previous.ventilationIsDiagnostic)
+        row.ventilationIsDiagnostic = previous.ventilationIsDiagnostic
 }
 
 VentilationRows.prototype.count = function () {

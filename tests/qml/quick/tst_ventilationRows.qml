@@ -101,11 +101,21 @@ TestCase {
     // A star writes the models; the row follows them, and stays unselected.
     function test_updateTakesTheModelsValues() {
         const rows = rowsWith([5, 4])
-        const values = Object.assign(rowOf(4), { ventilationIsFavorite: true, ventilationIsSelected: true })
-        rows.update(1, values)
+        rows.update(1, Object.assign(rowOf(4), { ventilationIsFavorite: true, ventilationIsSelected: true }))
         compare(rows.at(1).ventilationIsFavorite, true)
         compare(rows.at(1).ventilationIsSelected, false)
         compare(rows.at(0).ventilationIsFavorite, false)
         compare(rows.shown()[1].ventilationIsFavorite, true)
+        compare(rows.at(1).deviceName, "A4")
+    }
+
+    // Rows that share texts with the row before keep their own values.
+    function test_rowsKeepTheirValues() {
+        const rows = VentilationRows.create()
+        const values = [["A", "05/03/24", "NA"], ["A", "05/03/24", "30:2"], ["B", "04/03/24", "30:2"]]
+        values.forEach((v, i) => rows.add(Object.assign(rowOf(1 + i), {
+            deviceName: v[0], ventilationDate: v[1], ventilationType: v[2]
+        })))
+        compare(rows.shown().map(row => [row.deviceName, row.ventilationDate, row.ventilationType]), values)
     }
 }
