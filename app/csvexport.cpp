@@ -1,28 +1,19 @@
 #include "csvexport.h"
 
+#include "controllerlog.h"
 #include "csv.h"
-#include "logtag.h"
 #include "ventilation.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QSet>
 #include <QTextStream>
 
 namespace {
 
-const QString tag = logTag("Brindock");
+using ControllerLog::log;
+using ControllerLog::quoted;
+
 const QString csvSuffix = QStringLiteral(".csv");
-
-void log(const QString &message)
-{
-    qDebug().noquote() << tag + message;
-}
-
-QString quoted(const QString &value)
-{
-    return QLatin1Char('"') + value + QLatin1Char('"');
-}
 
 // The file name, or the first of "name (2).csv", "name (3).csv", ... that is not in taken. Names
 // that differ in letter case only are one file on Windows.

@@ -1,8 +1,10 @@
 #include "tasksmanager.h"
 
+#include "controllerlog.h"
 #include "csvexport.h"
 #include "database.h"
 #include "listrow.h"
+#include "localfilename.h"
 #include "logtag.h"
 #include "talvik.h"
 #include "update.h"
@@ -13,25 +15,15 @@
 #include <QDir>
 #include <QSet>
 #include <QTimer>
-#include <QUrl>
+
+using ControllerLog::log;
+using ControllerLog::quoted;
 
 namespace {
 
-const QString tag = logTag("Brindock");
 const QString applicationVersion = QStringLiteral("1.4.0");
 const QString unknownDeviceName = QStringLiteral("unkown");
 constexpr int pingIntervalMs = 1000;
-
-void log(const QString &message)
-{
-    qDebug().noquote() << tag + message;
-}
-
-// A string value as the log shows it: after a blank, quoted.
-QString quoted(const QString &value)
-{
-    return QLatin1Char('"') + value + QLatin1Char('"');
-}
 
 // Each distinct text once, in order of first appearance.
 void appendOnce(QStringList &list, QSet<QString> &seen, const QString &value)
@@ -221,7 +213,7 @@ bool TasksManager::exportVentilation(QString path)
     }
     const int saved = writeCsvFiles(ventilations, path);
     if (saved < ventilations.size()) {
-        const QString folder = QDir::toNativeSeparators(QUrl(path, QUrl::TolerantMode).toLocalFile());
+        const QString folder = QDir::toNativeSeparators(localFolder(path));
         emit exportFailed(folder, saved, int(ventilations.size()));
         return false;
     }

@@ -5,7 +5,6 @@
 
 #include <QDebug>
 #include <QStringList>
-#include <QUrl>
 
 namespace {
 
@@ -191,8 +190,7 @@ QString cycleLine(int number, qint32 elapsed, const Cycle &c)
 
 QString computeCsvFilename(QString folderUrl, Ventilation ventilation)
 {
-    const QString localFolder = QUrl(folderUrl, QUrl::TolerantMode).toLocalFile();
-    qDebug().noquote() << fileNameTag + QStringLiteral("path : ") << quoted(localFolder);
+    qDebug().noquote() << fileNameTag + QStringLiteral("path : ") << quoted(localFolder(folderUrl));
     const QString fileName = fileNamePart(ventilation.deviceName) + u'_' +
                              ventilation.date.toString(QStringLiteral("yyMMdd")) + u'_' +
                              ventilation.time.toString(QStringLiteral("hhmmss")) + QStringLiteral(".csv");
