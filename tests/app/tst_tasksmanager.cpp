@@ -4,6 +4,7 @@
 #include "logcapture.h"
 #include "programobjects.h"
 #include "serialportcommunication.h"
+#include "storeresulttext.h"
 #include "ventilation.h"
 
 #include <QDir>
@@ -140,7 +141,7 @@ private slots:
     void recordsThatDecodeAlikeAreListedOnce();
 
 private:
-    int store(const QByteArray &dump, const QString &deviceName = "00012345");
+    StoreResult store(const QByteArray &dump, const QString &deviceName = "00012345");
     QList<int> publishedIds();
     QString databasePath() const { return folder.filePath("brindock.db"); }
 
@@ -172,7 +173,7 @@ void TestTasksManager::cleanup()
     QFile::remove(folder.filePath("brindock.db"));
 }
 
-int TestTasksManager::store(const QByteArray &dump, const QString &deviceName)
+StoreResult TestTasksManager::store(const QByteArray &dump, const QString &deviceName)
 {
     LogCapture quiet;
     return createVentilations(dump, database, deviceName);
@@ -247,10 +248,11 @@ void TestTasksManager::emptyDatabasePublishesEmptyLists()
 
 void TestTasksManager::rowsNewestFirstWithTheirTexts()
 {
-    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 3, 5, 8, 0, 0x02), oneCycle)), 2);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 3, 5, 8, 0, 0x02), oneCycle)),
+             StoreResult::stored(2));
     QCOMPARE(store(record(at(24, 1, 2, 9, 0, 0x01), oneCycle) + record(at(24, 13, 1, 9, 0), oneCycle), "abc"),
-             2);
-    QCOMPARE(store(record(at(23, 12, 31, 23, 59), oneCycle), "ABC"), 1);
+             StoreResult::stored(2));
+    QCOMPARE(store(record(at(23, 12, 31, 23, 59), oneCycle), "ABC"), StoreResult::stored(1));
 
     ListRecorder recorder(manager);
     LogCapture quiet;
@@ -271,7 +273,8 @@ void TestTasksManager::rowsNewestFirstWithTheirTexts()
 
 void TestTasksManager::sameDateAndTimeBothListed()
 {
-    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 2, 10, 30, 0x01), oneCycle)), 2);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 2, 10, 30, 0x01), oneCycle)),
+             StoreResult::stored(2));
     ListRecorder recorder(manager);
     LogCapture quiet;
     manager->updateVentilations();
@@ -314,7 +317,7 @@ void TestTasksManager::selectionKeepsEachIdOnce()
 
 void TestTasksManager::deleteWithoutSelectionDoesNothing()
 {
-    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), 1);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), StoreResult::stored(1));
     ListRecorder recorder(manager);
     LogCapture log;
     QVERIFY(manager->deleteVentilation());
@@ -326,7 +329,7 @@ void TestTasksManager::deleteSelectedAndRefresh()
 {
     QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle) +
                    record(at(24, 1, 4, 10, 30), oneCycle)),
-             3);
+             StoreResult::stored(3));
     ListRecorder recorder(manager);
     LogCapture quiet;
     manager->updateVentilations();
@@ -345,7 +348,7 @@ void TestTasksManager::exportWritesOneFilePerSelectedVentilation()
 {
     QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 11, 45, 0x01), oneCycle) +
                    record(at(24, 1, 4, 12, 0), oneCycle)),
-             3);
+             StoreResult::stored(3));
     QTemporaryDir exportFolder;
     const QString url = QUrl::fromLocalFile(exportFolder.path()).toString();
     ListRecorder recorder(manager);
@@ -370,7 +373,7 @@ void TestTasksManager::exportWritesOneFilePerSelectedVentilation()
 
 void TestTasksManager::exportIntoMissingFolderKeepsState()
 {
-    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), 1);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), StoreResult::stored(1));
     ListRecorder recorder(manager);
     LogCapture log;
     manager->updateVentilations();
@@ -394,7 +397,7 @@ void TestTasksManager::exportWithoutSelection()
 
 void TestTasksManager::settingsAndFavorites()
 {
-    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), 1);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), StoreResult::stored(1));
     ListRecorder recorder(manager);
     LogCapture quiet;
     QCOMPARE(manager->getDokVersion(), QString("1.4.0"));
@@ -558,7 +561,8 @@ void TestTasksManager::unreadableListIsKept_data()
 void TestTasksManager::unreadableListIsKept()
 {
     QFETCH(QString, refusal);
-    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle)), 2);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle)),
+             StoreResult::stored(2));
     const QList<int> ids = publishedIds();
     manager->addVentilationId(ids.first());
     std::unique_ptr<DatabaseHolder> holder;
@@ -595,7 +599,7 @@ void TestTasksManager::refusedDeleteIsTold()
     QFETCH(QStringList, events);
     QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle) +
                    record(at(24, 1, 4, 10, 30), oneCycle)),
-             3);
+             StoreResult::stored(3));
     const QList<int> ids = publishedIds();
     manager->addVentilationId(ids.at(0));
     manager->addVentilationId(ids.at(2));
@@ -624,7 +628,7 @@ void TestTasksManager::refusedDeleteIsTold()
 // A star the database refuses: false, told, and the stored flag unchanged.
 void TestTasksManager::refusedFavoriteIsTold()
 {
-    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), 1);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), StoreResult::stored(1));
     const int id = publishedIds().first();
     QVERIFY(executeOnFile("CREATE TRIGGER refuse BEFORE UPDATE OF favorite ON ventilations "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -652,7 +656,7 @@ void TestTasksManager::exportThatCannotReadSavesNothing()
     QFETCH(QString, refusal);
     QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 11, 45), oneCycle) +
                    record(at(24, 1, 4, 12, 0), oneCycle)),
-             3);
+             StoreResult::stored(3));
     QTemporaryDir exportFolder;
     const QString url = QUrl::fromLocalFile(exportFolder.path()).toString();
     const QList<int> ids = publishedIds();
@@ -701,7 +705,7 @@ void TestTasksManager::exportGivesEachVentilationItsOwnFile()
     QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 2, 10, 30, 0x01), oneCycle) +
                    record(at(24, 13, 2, 9, 0), oneCycle) + record(at(24, 1, 2, 10, 30, 0x02), oneCycle) +
                    record(at(24, 13, 2, 9, 0, 0x01), oneCycle)),
-             5);
+             StoreResult::stored(5));
     QTemporaryDir exportFolder;
     const QString earlier = exportFolder.filePath("00012345_240102_103000.csv");
     {
@@ -732,7 +736,7 @@ void TestTasksManager::exportOntoAFullDiskLeavesNoCutFile()
         manyCycles.append(CycleData{quint32(k * 3000), 800, 1200, 1000, 500, 100, 0});
     QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), manyCycles) +
                    record(at(24, 1, 4, 10, 30), oneCycle)),
-             3);
+             StoreResult::stored(3));
     QTemporaryDir exportFolder;
     const QString url = QUrl::fromLocalFile(exportFolder.path()).toString();
     for (int id : publishedIds())
