@@ -126,8 +126,12 @@ private slots:
     void extractionWithoutRecordsEndsTheDownload();
     void extractionNotStoredIsNotErased_data();
     void extractionNotStoredIsNotErased();
+    void storedExtractionIsNoFailure_data();
+    void storedExtractionIsNoFailure();
     void dumpDownloadedAgainIsListedOnce();
     void emptySerialNumberIsNoName();
+    void lostConnectionForgetsTheDeviceName_data();
+    void lostConnectionForgetsTheDeviceName();
     void unreadableListIsKept_data();
     void unreadableListIsKept();
     void refusedDeleteIsTold_data();
@@ -142,6 +146,7 @@ private slots:
 
 private:
     StoreResult store(const QByteArray &dump, const QString &deviceName = "00012345");
+    void startController();
     QList<int> publishedIds();
     QString databasePath() const { return folder.filePath("brindock.db"); }
 
@@ -177,6 +182,15 @@ StoreResult TestTasksManager::store(const QByteArray &dump, const QString &devic
 {
     LogCapture quiet;
     return createVentilations(dump, database, deviceName);
+}
+
+// The controller's own start, on the database of the test: it connects itself to the driver.
+void TestTasksManager::startController()
+{
+    LogCapture quiet;
+    database->close();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    manager->init();
 }
 
 void TestTasksManager::qmlInterfaceInMetaObjectOrder()
@@ -507,6 +521,46 @@ void TestTasksManager::extractionNotStoredIsNotErased()
     }
 }
 
+// An extraction that is stored, or that holds nothing to store, is no failure: it ends as a
+// download or as nothing to extract, and storingFailed() is not emitted.
+void TestTasksManager::storedExtractionIsNoFailure_data()
+{
+    QTest::addColumn<QByteArray>("storedBefore");
+    QTest::addColumn<bool>("withDump");
+    QTest::addColumn<QByteArray>("dump");
+    QTest::addColumn<int>("erasing"); // the count of erasingVentilations; 0: noVentilationToExtract
+
+    const QByteArray two = record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle);
+    QTest::newRow("new records") << QByteArray() << true << two << 2;
+    QTest::newRow("records stored before") << two << true << two << 2;
+    QTest::newRow("a dump without records") << QByteArray() << true << QByteArray(64, '\xFF') << 0;
+    QTest::newRow("an empty dump") << QByteArray() << true << QByteArray() << 0;
+    QTest::newRow("no dump") << QByteArray() << false << QByteArray() << 0;
+}
+
+void TestTasksManager::storedExtractionIsNoFailure()
+{
+    QFETCH(QByteArray, storedBefore);
+    QFETCH(bool, withDump);
+    QFETCH(QByteArray, dump);
+    QFETCH(int, erasing);
+    manager->handleDeviceNameReceived("00012345");
+    if (!storedBefore.isEmpty())
+        QCOMPARE(store(storedBefore), StoreResult::stored(2));
+    QSignalSpy erasingSpy(manager, &TasksManager::erasingVentilations);
+    QSignalSpy nothing(manager, &TasksManager::noVentilationToExtract);
+    QSignalSpy failed(manager, &TasksManager::storingFailed);
+    LogCapture log;
+
+    manager->handleVentilationsExtracted(withDump ? &dump : nullptr);
+    QCOMPARE(erasingSpy.size(), erasing > 0 ? 1 : 0);
+    if (erasing > 0)
+        QCOMPARE(erasingSpy.first().first().toInt(), erasing);
+    QCOMPARE(nothing.size(), erasing > 0 ? 0 : 1);
+    QCOMPARE(failed.size(), 0);
+    QVERIFY(!log.contains(tag + "Ventilations not stored"));
+}
+
 // The same dump downloaded again (its erase was lost): its records are listed once, and the
 // count and the erase are those of the whole dump.
 void TestTasksManager::dumpDownloadedAgainIsListedOnce()
@@ -547,6 +601,36 @@ void TestTasksManager::emptySerialNumberIsNoName()
     manager->handleDeviceNameReceived("");
     manager->handleVentilationsExtracted(&dump);
     QCOMPARE(recorder.devices, QStringList{"unkown"});
+}
+
+// The device that answers after a lost connection may be another one: until it reports its
+// serial number, what it holds is stored under "unkown", not under the name of the one before.
+void TestTasksManager::lostConnectionForgetsTheDeviceName_data()
+{
+    QTest::addColumn<QStringList>("events"); // "lost", or the serial number reported
+    QTest::addColumn<QString>("storedUnder");
+    QTest::newRow("named, then lost") << QStringList{"12345a678", "lost"} << "unkown";
+    QTest::newRow("lost, then named") << QStringList{"lost", "98765b432"} << "98765b432";
+    QTest::newRow("named, lost, named again") << QStringList{"12345a678", "lost", "98765b432"} << "98765b432";
+}
+
+void TestTasksManager::lostConnectionForgetsTheDeviceName()
+{
+    QFETCH(QStringList, events);
+    QFETCH(QString, storedUnder);
+    startController();
+    const QByteArray dump = record(at(24, 1, 2, 10, 30), oneCycle);
+    ListRecorder recorder(manager);
+    LogCapture quiet;
+
+    for (const QString &event : std::as_const(events)) {
+        if (event == "lost")
+            emit talvik->connectionLost();
+        else
+            emit talvik->receivedDeviceSerialNumber(event);
+    }
+    manager->handleVentilationsExtracted(&dump);
+    QCOMPARE(recorder.devices, QStringList{storedUnder});
 }
 
 // A refresh that cannot read emits none of the list's signals: the list shown stays, with its
