@@ -1,5 +1,6 @@
-// The delegates are made where they are declared: they reach this file's ids, which the QML
-// tools then check.
+// Components are made only where they are declared, so the QML tools check the delegates' uses
+// of this file's ids. Qt 6.4 makes no ListView header and no Loader sourceComponent declared in
+// such a file.
 pragma ComponentBehavior: Bound
 
 import QtQuick
