@@ -23,19 +23,19 @@ Window {
     onWidthChanged: console.log(height + " and " + width)
     onHeightChanged: console.log(height + " and " + width)
 
-    Component.onCompleted: dokManager.init()
-    onClosing: dokManager.close()
+    Component.onCompleted: dokManager.init() // qmllint disable unqualified
+    onClosing: dokManager.close() // qmllint disable unqualified
 
     function sendAskToExportVentilation() {
-        if (dokManager.getVentilationNumberSelected() > 0) {
-            folderDialog.openAt(dokManager.getLastExportPath())
+        if (dokManager.getVentilationNumberSelected() > 0) { // qmllint disable unqualified
+            folderDialog.openAt(dokManager.getLastExportPath()) // qmllint disable unqualified
         } else {
             messageDialogExportNoVentilationSelected.open()
         }
     }
 
     function sendVentilationNumberToRemove() {
-        const selected = dokManager.getVentilationNumberSelected()
+        const selected = dokManager.getVentilationNumberSelected() // qmllint disable unqualified
         if (selected > 0) {
             messageDialogConfirmDelete.nbVentilations = selected
             messageDialogConfirmDelete.open()
@@ -107,7 +107,7 @@ Window {
     }
 
     Connections {
-        target: dokManager
+        target: dokManager // qmllint disable unqualified
 
         function onErasingVentilations(numberOfVentilations) {
             console.log("onErasingVentilations " + numberOfVentilations)
@@ -191,7 +191,7 @@ Window {
     }
 
     Connections {
-        target: talvik
+        target: talvik // qmllint disable unqualified
 
         // Also when the download was reported failed before the device confirmed the erase after
         // all: the result replaces the failure.
@@ -269,11 +269,11 @@ Window {
             if (button !== Dialog.Ok)
                 return
             // A refresh while the question was open empties the selection.
-            if (dokManager.getVentilationNumberSelected() === 0) {
+            if (dokManager.getVentilationNumberSelected() === 0) { // qmllint disable unqualified
                 messageDialogDeleteNoVentilationSelected.open()
                 return
             }
-            dokManager.deleteVentilation()
+            dokManager.deleteVentilation() // qmllint disable unqualified
             window.uncheckAll()
         }
     }
@@ -360,7 +360,7 @@ Window {
 
         onButtonClicked: function (button, role) {
             if (button === Dialog.Yes)
-                dokManager.updateFirmware(selectedFolder, true)
+                dokManager.updateFirmware(selectedFolder, true) // qmllint disable unqualified
         }
     }
 
@@ -397,14 +397,14 @@ Window {
             console.log("selectedFolder: " + folderDialog.selectedFolder)
             // A download finishing while the dialog was open refreshes the list and empties the
             // selection: nothing would be saved.
-            if (dokManager.getVentilationNumberSelected() === 0) {
+            if (dokManager.getVentilationNumberSelected() === 0) { // qmllint disable unqualified
                 messageDialogExportNoVentilationSelected.open()
                 return
             }
             const folder = folderDialog.selectedFolder.toString()
             messageDialogConfirmExtraction.pathVentilations = folder
             // A failed export tells why itself, and keeps the selection.
-            if (!dokManager.exportVentilation(folder))
+            if (!dokManager.exportVentilation(folder)) // qmllint disable unqualified
                 return
             messageDialogConfirmExtraction.open()
             window.uncheckAll()
@@ -418,7 +418,7 @@ Window {
 
         onAccepted: {
             console.log("selectedFolder: " + folderDialogUpdate.selectedFolder)
-            dokManager.updateFirmware(folderDialogUpdate.selectedFolder.toString(), false)
+            dokManager.updateFirmware(folderDialogUpdate.selectedFolder.toString(), false) // qmllint disable unqualified
         }
     }
 

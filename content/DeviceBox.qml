@@ -53,7 +53,7 @@ Item {
                 text: "Status: Pending"
 
                 Connections {
-                    target: talvik
+                    target: talvik // qmllint disable unqualified
                     function onDeviceDiscovered() {
                         statusText.text = "Status: Connected"
                     }
@@ -70,7 +70,7 @@ Item {
                 text: "Serial Number: None"
 
                 Connections {
-                    target: talvik
+                    target: talvik // qmllint disable unqualified
                     function onReceivedDeviceSerialNumber(serialNumber) {
                         nameText.text = "Serial Number: " + serialNumber
                     }
@@ -87,7 +87,7 @@ Item {
                 text: "Version: None"
 
                 Connections {
-                    target: talvik
+                    target: talvik // qmllint disable unqualified
                     function onReceivedDeviceVersion(versionName) {
                         versionText.text = "Version: " + versionName
                     }
@@ -102,7 +102,7 @@ Item {
                 objectName: "downloadButton"
 
                 function functionOnClicked() {
-                    talvik.extractVentilations()
+                    talvik.extractVentilations() // qmllint disable unqualified
                 }
 
                 height: 60

@@ -1,3 +1,7 @@
+// The delegates are made where they are declared: they reach this file's ids, which the QML
+// tools then check.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -14,7 +18,7 @@ Item {
     }
 
     Connections {
-        target: talvik
+        target: talvik // qmllint disable unqualified
 
         function onReceivedDeviceSerialNumber(serialNumber) {
             confirmationTextId.serialNumber = serialNumber
@@ -177,7 +181,7 @@ Item {
             console.log("Serial Number OK !")
             textFieldId.text = ""
             badSerialNumberText.visible = false
-            talvik.sendDiagnosticOn()
+            talvik.sendDiagnosticOn() // qmllint disable unqualified
             textInput.close()
         } else {
             console.log("Bad Serial Number !")
@@ -187,7 +191,7 @@ Item {
 
     function confirmDiagnosticOff() {
         console.log("Disable Diagnostic")
-        talvik.sendDiagnosticOff()
+        talvik.sendDiagnosticOff() // qmllint disable unqualified
         enableDiagInput.checked = true
         textInput.close()
     }

@@ -74,6 +74,6 @@ Item {
         font: Constants.font
         // Read once, at creation: a binding would call the controller again when the static
         // controller goes away at exit.
-        Component.onCompleted: text = "Velmora Quorix\nVersion: " + dokManager.getDokVersion()
+        Component.onCompleted: text = "Velmora Quorix\nVersion: " + dokManager.getDokVersion() // qmllint disable unqualified
     }
 }

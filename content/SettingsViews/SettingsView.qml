@@ -30,11 +30,11 @@ Item {
             text: qsTr("Auto extract ventilations at connexion")
             font: Constants.font
             Material.accent: Constants.accent
-            checked: visible ? dokManager.getAutoExtract() : false
+            checked: visible ? dokManager.getAutoExtract() : false // qmllint disable unqualified
 
             onClicked: {
                 console.log("onCheckedChanged : " + checked)
-                dokManager.setAutoExtract(checked ? true : false)
+                dokManager.setAutoExtract(checked ? true : false) // qmllint disable unqualified
             }
 
             FocusFrame {
@@ -49,7 +49,7 @@ Item {
             objectName: "updateButton"
 
             function functionOnClicked() {
-                appWindow.showUpdateDialog()
+                appWindow.showUpdateDialog() // qmllint disable unqualified
             }
 
             height: 80
@@ -63,7 +63,7 @@ Item {
             objectName: "diagnosticButton"
 
             function functionOnClicked() {
-                appWindow.showDiagnosticDialog()
+                appWindow.showDiagnosticDialog() // qmllint disable unqualified
             }
 
             height: 80
@@ -75,7 +75,7 @@ Item {
 
     // Acts while hidden too, so the buttons are right whenever the screen is opened.
     Connections {
-        target: talvik
+        target: talvik // qmllint disable unqualified
         function onDeviceDiscovered() {
             updateButton.enabled = true
             diagnosticButton.enabled = true

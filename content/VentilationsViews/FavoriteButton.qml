@@ -24,15 +24,15 @@ RoundButton {
     // the shown list: the card's flag, isFavorite and the star follow it through their bindings.
     function toggleFavorite() {
         const favorite = !isFavorite
-        if (!dokManager.updateFavorite(ventilationId, favorite))
+        if (!dokManager.updateFavorite(ventilationId, favorite)) // qmllint disable unqualified
             return
         if (lstvModel && listId >= 0 && listId < lstvModel.count)
             lstvModel.setProperty(listId, "ventilationIsFavorite", favorite)
         if (isFavorite !== favorite)
             isFavorite = favorite
-        const index = ventilationList.initialIndexOf(ventilationId)
+        const index = ventilationList.initialIndexOf(ventilationId) // qmllint disable unqualified
         if (index >= 0)
-            ventilationList.initialList.setProperty(index, "ventilationIsFavorite", favorite)
+            ventilationList.initialList.setProperty(index, "ventilationIsFavorite", favorite) // qmllint disable unqualified
     }
 
     onClicked: toggleFavorite()

@@ -19,10 +19,10 @@ Item {
         console.log("Clicked " + ventilationId)
         if (checked) {
             console.log("Checked")
-            dokManager.addVentilationId(ventilationId)
+            dokManager.addVentilationId(ventilationId) // qmllint disable unqualified
         } else {
             console.log("Unchecked")
-            dokManager.removeVentilationId(ventilationId)
+            dokManager.removeVentilationId(ventilationId) // qmllint disable unqualified
         }
         if (lstvModel && listId >= 0 && listId < lstvModel.count)
             lstvModel.setProperty(listId, "ventilationIsSelected", checked)

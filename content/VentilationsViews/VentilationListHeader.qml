@@ -18,10 +18,10 @@ Item {
     antialiasing: true
 
     Connections {
-        target: appWindow
+        target: appWindow // qmllint disable unqualified
         function onUncheckAll() {
             ventilationListHeader.uncheckSelectAll()
-            ventilationList.deselectAllVentilations()
+            ventilationList.deselectAllVentilations() // qmllint disable unqualified
         }
     }
 
@@ -51,9 +51,9 @@ Item {
                 checked: ventilationListHeader.selectAll
                 onClicked: {
                     if (checked)
-                        ventilationList.selectAllVentilations()
+                        ventilationList.selectAllVentilations() // qmllint disable unqualified
                     else
-                        ventilationList.deselectAllVentilations()
+                        ventilationList.deselectAllVentilations() // qmllint disable unqualified
                 }
 
                 FocusFrame {

@@ -1,3 +1,7 @@
+// The delegates are made where they are declared: they reach this file's ids, which the QML
+// tools then check.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -83,7 +87,7 @@ Item {
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
 
     Connections {
-        target: dokManager
+        target: dokManager // qmllint disable unqualified
         function onUpdateDatesList(dates) {
             comboBoxDateFilter.replaceEntries(dates)
         }

@@ -1,3 +1,7 @@
+// The delegates are made where they are declared: they reach this file's ids, which the QML
+// tools then check.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Brindock
 import "ventilationRows.js" as VentilationRows
@@ -157,7 +161,7 @@ Item {
         if (refreshStage === VentilationsList.RowsArriving)
             catchUp()
         listHeader.uncheckSelectAll()
-        dokManager.resetSelectedVentilations()
+        dokManager.resetSelectedVentilations() // qmllint disable unqualified
         const shown = []
         const count = rows.count()
         for (let i = 0; i < count; ++i) {
@@ -216,13 +220,13 @@ Item {
         const shown = rows.shown()
         for (let i = 0; i < shown.length; ++i) {
             shownList.setProperty(i, "ventilationIsSelected", true)
-            dokManager.addVentilationId(shown[i].ventilationId)
+            dokManager.addVentilationId(shown[i].ventilationId) // qmllint disable unqualified
         }
     }
 
     function deselectAllVentilations() {
         catchUp()
-        dokManager.resetSelectedVentilations()
+        dokManager.resetSelectedVentilations() // qmllint disable unqualified
         if (!rowsMaybeSelected)
             return
         for (let i = 0; i < shownList.count; ++i)
@@ -233,7 +237,7 @@ Item {
     // At least one row per page, whatever the window's height.
     function updateVentilationsPerPage() {
         catchUp()
-        ventilationsPerPage = Math.max(1, Math.floor((window.height * 0.7 - rowHeight) / rowHeight))
+        ventilationsPerPage = Math.max(1, Math.floor((window.height * 0.7 - rowHeight) / rowHeight)) // qmllint disable unqualified
         asktoUpdateLength(shownList.count, ventilationsPerPage)
     }
 
@@ -255,7 +259,7 @@ Item {
     onHeightChanged: updateVentilationsPerPage()
 
     Connections {
-        target: dokManager
+        target: dokManager // qmllint disable unqualified
         function onAddVentilationToQMLTree(deviceName, ventilationDate, ventilationTime, ventilationType,
                                            ventilationMeanVolume, ventilationMeanFrequency,
                                            ventilationIsFavorite, ventilationIsDiagnostic, ventilationId) {

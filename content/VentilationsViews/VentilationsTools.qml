@@ -162,7 +162,7 @@ Item {
             buttonColor: Constants.deleteColor
             function onActionClicked() {
                 console.log("Clicked delete")
-                appWindow.sendVentilationNumberToRemove()
+                appWindow.sendVentilationNumberToRemove() // qmllint disable unqualified
             }
         }
         ActionButton {
@@ -172,7 +172,7 @@ Item {
             buttonColor: Constants.exportColor
             function onActionClicked() {
                 console.log("Clicked export")
-                appWindow.sendAskToExportVentilation()
+                appWindow.sendAskToExportVentilation() // qmllint disable unqualified
             }
         }
     }
