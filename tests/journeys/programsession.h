@@ -4,11 +4,10 @@
 #include "programobjects.h"
 
 #include <QPointer>
+#include <QQuickWindow>
 #include <QString>
 
 #include <memory>
-
-class QQuickWindow;
 
 // One run of the program inside the test process: the program's own objects and its own window
 // start-up (icon, engine, import paths, start file, SIGINT, font) on the test's GUI
