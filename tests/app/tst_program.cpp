@@ -1,14 +1,19 @@
 // Starts the real program in a sandbox of its own (home, XDG folders and temporary
-// folder, hence its own single-instance segment) on the offscreen platform.
+// folder, hence its own single-instance key file) on the offscreen platform.
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <utility>
 
 namespace {
 
@@ -81,6 +86,18 @@ bool waitForOutput(QProcess &process, QByteArray &output, const QByteArray &text
 
 struct Run
 {
+    explicit Run(std::unique_ptr<QProcess> started) : process(std::move(started)) {}
+    Run(Run &&) = default;
+    // A program left running by a test that stopped early is interrupted, so that it releases
+    // its segment rather than leave it behind as a killed one would.
+    ~Run()
+    {
+        if (process && process->state() != QProcess::NotRunning) {
+            ::kill(pid_t(process->processId()), SIGINT);
+            process->waitForFinished(startTimeout);
+        }
+    }
+
     std::unique_ptr<QProcess> process;
     QByteArray output;
 };
@@ -95,6 +112,81 @@ bool interrupt(Run &run)
     return run.process->exitStatus() == QProcess::NormalExit && run.process->exitCode() == 0;
 }
 
+// Waits for the outcome of a copy started beside a running one and returns whether it was
+// refused: it ended with exit code 0 after the warning, without a main window.
+bool refused(Run &beside)
+{
+    if (waitForOutput(*beside.process, beside.output, mainWindowUp))
+        return false;
+    if (beside.process->state() != QProcess::NotRunning && !beside.process->waitForFinished(startTimeout))
+        return false;
+    beside.output += beside.process->readAll();
+    return beside.process->exitStatus() == QProcess::NormalExit && beside.process->exitCode() == 0 &&
+           beside.output.contains(alreadyRunning);
+}
+
+// The System V key that shared memory on a key file gets: a few bits of the file's inode and
+// device, so files of other folders can share it.
+key_t systemKey(const QString &keyFile)
+{
+    return ::ftok(QFile::encodeName(keyFile).constData(), 'Q');
+}
+
+// Segments that other programs left behind, under the keys of the next inodes that the file
+// system hands out in `folder`: it reuses freed inodes, so a key file made there next shares
+// the key of one of them. Those still there are removed at the end.
+class LeftoverSegments
+{
+public:
+    LeftoverSegments(const QString &folder, int count)
+    {
+        QStringList scratchFiles;
+        for (int i = 0; i < count; ++i) {
+            QFile scratch(QDir(folder).filePath(QStringLiteral("scratch%1").arg(i)));
+            if (scratch.open(QIODevice::WriteOnly))
+                scratchFiles << scratch.fileName();
+        }
+        for (const QString &file : scratchFiles) {
+            const key_t key = systemKey(file);
+            const int id = ::shmget(key, 1, IPC_CREAT | IPC_EXCL | 0600);
+            if (id != -1)
+                segments.insert(key, id);
+            QFile::remove(file);
+        }
+    }
+    ~LeftoverSegments()
+    {
+        for (int id : std::as_const(segments))
+            ::shmctl(id, IPC_RMID, nullptr);
+    }
+
+    // Whether a start met one of them: its key file has the key of one, or it removed one.
+    bool metBy(const QString &keyFile) const
+    {
+        return segments.contains(systemKey(keyFile)) ||
+               std::any_of(segments.cbegin(), segments.cend(), [](int id) {
+                   shmid_ds status;
+                   return ::shmctl(id, IPC_STAT, &status) == -1;
+               });
+    }
+
+    // Removes those still there but the one under `key`.
+    void releaseAllBut(key_t key)
+    {
+        for (auto segment = segments.begin(); segment != segments.end();) {
+            if (segment.key() == key) {
+                ++segment;
+                continue;
+            }
+            ::shmctl(segment.value(), IPC_RMID, nullptr);
+            segment = segments.erase(segment);
+        }
+    }
+
+private:
+    QHash<key_t, int> segments;
+};
+
 } // namespace
 
 class TestProgram : public QObject
@@ -107,13 +199,14 @@ private slots:
     void startAfterANormalEnd();
     void startAfterAnAbnormalEnd_data();
     void startAfterAnAbnormalEnd();
+    void startOverLeftoverSegmentsOfTheSameKey();
     void documentsFolderIsCreated_data();
     void documentsFolderIsCreated();
 
 private:
     Run startUntilUp(const Sandbox &sandbox)
     {
-        Run run{sandbox.start(), {}};
+        Run run(sandbox.start());
         if (!waitForOutput(*run.process, run.output, mainWindowUp))
             qWarning().noquote() << "Program output:" << run.output;
         return run;
@@ -151,13 +244,8 @@ void TestProgram::secondStartIsRefused()
     Run first = startUntilUp(sandbox);
     QVERIFY(first.output.contains(mainWindowUp));
 
-    Run second{sandbox.start(), {}};
-    QVERIFY(second.process->waitForFinished(startTimeout));
-    second.output = second.process->readAll();
-    QCOMPARE(second.process->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.process->exitCode(), 0);
-    QVERIFY2(second.output.contains(alreadyRunning), second.output.constData());
-    QVERIFY(!second.output.contains(mainWindowUp));
+    Run second(sandbox.start());
+    QVERIFY2(refused(second), second.output.constData());
 
     QCOMPARE(first.process->state(), QProcess::Running);
     QVERIFY(!first.output.contains(alreadyRunning));
@@ -198,12 +286,33 @@ void TestProgram::startAfterAnAbnormalEnd()
     QVERIFY2(next.output.contains(mainWindowUp), next.output.constData());
     QVERIFY(!next.output.contains(alreadyRunning));
 
-    Run beside{sandbox.start(), {}};
-    QVERIFY(beside.process->waitForFinished(startTimeout));
-    QVERIFY(beside.process->readAll().contains(alreadyRunning));
-    QCOMPARE(beside.process->exitCode(), 0);
+    Run beside(sandbox.start());
+    QVERIFY2(refused(beside), beside.output.constData());
 
     QVERIFY(interrupt(next));
+    QVERIFY(sandbox.segmentKeyFiles().isEmpty());
+}
+
+void TestProgram::startOverLeftoverSegmentsOfTheSameKey()
+{
+    Sandbox sandbox;
+    LeftoverSegments leftovers(sandbox.path("tmp"), 32);
+
+    Run first = startUntilUp(sandbox);
+    QVERIFY2(first.output.contains(mainWindowUp), first.output.constData());
+    QVERIFY(!first.output.contains(alreadyRunning));
+    const QStringList keyFiles = sandbox.segmentKeyFiles();
+    QCOMPARE(keyFiles.size(), 1);
+    const QString keyFile = sandbox.path("tmp/" + keyFiles.first());
+    if (!leftovers.metBy(keyFile))
+        QSKIP("The file system gave the key file an inode of none of the leftover keys");
+    leftovers.releaseAllBut(systemKey(keyFile));
+
+    // The first start holds a segment of its own: the second is refused.
+    Run beside(sandbox.start());
+    QVERIFY2(refused(beside), beside.output.constData());
+
+    QVERIFY(interrupt(first));
     QVERIFY(sandbox.segmentKeyFiles().isEmpty());
 }
 
