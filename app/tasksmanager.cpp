@@ -85,19 +85,24 @@ void TasksManager::handleDeviceNameReceived(QString name)
 void TasksManager::handleVentilationsExtracted(const QByteArray *ventilationsBuffer)
 {
     log(QStringLiteral("Ventilations extracted"));
-    const int records =
-        ventilationsBuffer ? createVentilations(*ventilationsBuffer, database, deviceName) : 0;
-    if (records > 0) {
+    const StoreResult result = ventilationsBuffer
+                                   ? createVentilations(*ventilationsBuffer, database, deviceName)
+                                   : StoreResult::noVentilation();
+    switch (result.outcome) {
+    case StoreResult::Stored:
         talvik->eraseVentilationsOnDevice();
-        emit erasingVentilations(records);
-    } else if (records == notStored) {
+        emit erasingVentilations(result.records);
+        break;
+    case StoreResult::NotStored:
         log(QStringLiteral("Ventilations not stored"));
         talvik->exctractionVentilationDidRespond();
         emit storingFailed();
-    } else {
+        break;
+    case StoreResult::NoVentilation:
         log(QStringLiteral("No ventilation extracted"));
         talvik->exctractionVentilationDidRespond();
         emit noVentilationToExtract();
+        break;
     }
     updateVentilations();
 }

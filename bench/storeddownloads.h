@@ -40,14 +40,14 @@ public:
             QByteArray dump;
             for (int i = start; i < std::min(count, start + perDownload()); ++i)
                 dump += record(i);
-            createVentilations(dump, database, deviceOf(start));
+            storeDownload(dump, database, deviceOf(start));
         }
     }
 
     // The series' ventilation `index` stored again, as a download of its own from its device.
     void storeAgain(Database *database, int index) const
     {
-        createVentilations(record(index), database, deviceOf(index));
+        storeDownload(record(index), database, deviceOf(index));
     }
 
     // The list's date and time texts of the ventilation `index`.
@@ -63,6 +63,13 @@ public:
     const int count;
 
 private:
+    // A download the database refuses leaves the benchmark without the rows it times.
+    static void storeDownload(const QByteArray &dump, Database *database, const QString &device)
+    {
+        if (createVentilations(dump, database, device).outcome != StoreResult::Stored)
+            qFatal("A download of the benchmark's database was not stored");
+    }
+
     int perDownload() const { return kind == TenShort ? 10 : 40; }
 
     QString deviceOf(int index) const

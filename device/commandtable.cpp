@@ -153,6 +153,15 @@ using SM = StateMachine;
 
 } // namespace
 
+// A new command goes into these places:
+// - devicecommand.h: its id;
+// - wireprotocol.h: its code, and the bytes its answer is read by;
+// - state_machine.h/.cpp: the state its request asks for, and the moves allowed from it;
+// - a row below: how it is sent and how its answer is read and taken;
+// - talvik.h/.cpp: the request that queues it, with its Parameter or Leaving case if it has a
+//   new one; its answer's step in talvik_dialogues.cpp (talvik_update.cpp for an update step);
+// - tools/simdevice: the device's answer (wirecodes.h, simulatedvelmora.cpp), with its tests in
+//   tests/simdevice, and the driver's tests in tests/device.
 struct Rows
 {
     // clang-format off
@@ -301,14 +310,14 @@ struct Rows
             .partOf(Dialogue::Mode)
             .answeredWith(Code::diagnostic, "DIAGNOSTIC")
             .then(&Talvik::handleModeAnswer),
+        // Its answer is read as COMMAND_DIAGNOSTIC_ON's.
         Row(COMMAND_DIAGNOSTIC_OFF)
             .sentAs(Code::diagnostic)
             .logsWhenQueued("COMMAND_DIAGNOSTIC_OFF")
             .asksState(&SM::getGetDiagnosticRequest)
             .carries(Parameter::ModeOff)
             .onLeaving(Leaving::AwaitModeAnswer)
-            .partOf(Dialogue::Mode)
-            .then(&Talvik::handleModeAnswer),
+            .partOf(Dialogue::Mode),
     };
     // clang-format on
 };

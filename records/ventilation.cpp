@@ -146,17 +146,16 @@ bool readStoredForms(Database *database, const QString &deviceName, QSet<QByteAr
 }
 
 // Stores the dump and those of its records not yet stored for the device, inside the caller's
-// transaction; returns the number of the dump's records, or notStored at the first refusal. A
-// record is already stored when a stored one decodes alike; the stored body stays as it was
-// first received.
-int storeDump(QByteArray const &eeprom, Database *database, const QString &deviceName)
+// transaction; gives up at the first refusal. A record is already stored when a stored one
+// decodes alike; the stored body stays as it was first received.
+StoreResult storeDump(QByteArray const &eeprom, Database *database, const QString &deviceName)
 {
     QSet<QByteArray> stored;
     if (!readStoredForms(database, deviceName, &stored))
-        return notStored;
+        return StoreResult::notStored();
     const int eepromId = database->insertEeprom(eeprom, deviceName);
     if (eepromId == -1)
-        return notStored;
+        return StoreResult::notStored();
     int records = 0;
     for (const QByteArray &body : hexSplitEeprom(eeprom)) {
         if (body.isEmpty())
@@ -167,32 +166,32 @@ int storeDump(QByteArray const &eeprom, Database *database, const QString &devic
         else if (database->insertVentilation(body, eepromId))
             stored.insert(form);
         else
-            return notStored;
+            return StoreResult::notStored();
         ++records;
     }
-    return records;
+    return records > 0 ? StoreResult::stored(records) : StoreResult::noVentilation();
 }
 
 } // namespace
 
-int createVentilations(QByteArray const &eeprom, Database *database, QString deviceName)
+StoreResult createVentilations(QByteArray const &eeprom, Database *database, QString deviceName)
 {
     if (eeprom.isEmpty()) {
         qDebug().noquote() << tag + QStringLiteral("Empty eeprom, no insertion in database");
-        return 0;
+        return StoreResult::noVentilation();
     }
     // The dump is stored whole or not at all: the caller erases the device for what is counted
     // here.
     if (!database->beginTransaction())
-        return notStored;
-    const int records = storeDump(eeprom, database, deviceName);
-    if (records == notStored) {
+        return StoreResult::notStored();
+    const StoreResult result = storeDump(eeprom, database, deviceName);
+    if (result.outcome == StoreResult::NotStored) {
         database->rollbackTransaction();
-        return notStored;
+        return result;
     }
     if (!database->commitTransaction())
-        return notStored;
-    return records;
+        return StoreResult::notStored();
+    return result;
 }
 
 namespace {

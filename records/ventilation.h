@@ -48,13 +48,31 @@ struct Ventilation
     int id = 0;
 };
 
-// The result of createVentilations for a dump that could not be stored.
-constexpr int notStored = -1;
+// What createVentilations made of a dump.
+struct StoreResult
+{
+    enum Outcome {
+        Stored,        // every record of the dump is in the database, `records` of them
+        NoVentilation, // the dump holds no record
+        NotStored,     // the database refused part of it and nothing of the dump was kept
+    };
+
+    Outcome outcome = NoVentilation;
+    int records = 0; // the dump's records, those stored before included; 0 unless Stored
+
+    static StoreResult stored(int records) { return {Stored, records}; }
+    static StoreResult noVentilation() { return {NoVentilation, 0}; }
+    static StoreResult notStored() { return {NotStored, 0}; }
+
+    bool operator==(const StoreResult &other) const
+    {
+        return outcome == other.outcome && records == other.records;
+    }
+};
 
 // Stores the dump and every record found in it that is not yet stored for the device, all in
-// one transaction; returns the number of the dump's records, all of them in the database
-// afterwards, or notStored when the database refused part of it and nothing was kept.
-int createVentilations(QByteArray const &eeprom, Database *database, QString deviceName);
+// one transaction. An empty dump stores nothing; a dump without records is kept all the same.
+StoreResult createVentilations(QByteArray const &eeprom, Database *database, QString deviceName);
 
 // Every stored ventilation, parsed again, with its derived values, in database order. *ok,
 // when given, is false when they could not be read: the list then holds no more than what was

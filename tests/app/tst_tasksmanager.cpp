@@ -4,6 +4,7 @@
 #include "logcapture.h"
 #include "programobjects.h"
 #include "serialportcommunication.h"
+#include "storeresulttext.h"
 #include "ventilation.h"
 
 #include <QDir>
@@ -125,8 +126,12 @@ private slots:
     void extractionWithoutRecordsEndsTheDownload();
     void extractionNotStoredIsNotErased_data();
     void extractionNotStoredIsNotErased();
+    void storedExtractionIsNoFailure_data();
+    void storedExtractionIsNoFailure();
     void dumpDownloadedAgainIsListedOnce();
     void emptySerialNumberIsNoName();
+    void lostConnectionForgetsTheDeviceName_data();
+    void lostConnectionForgetsTheDeviceName();
     void unreadableListIsKept_data();
     void unreadableListIsKept();
     void refusedDeleteIsTold_data();
@@ -140,7 +145,8 @@ private slots:
     void recordsThatDecodeAlikeAreListedOnce();
 
 private:
-    int store(const QByteArray &dump, const QString &deviceName = "00012345");
+    StoreResult store(const QByteArray &dump, const QString &deviceName = "00012345");
+    void startController();
     QList<int> publishedIds();
     QString databasePath() const { return folder.filePath("brindock.db"); }
 
@@ -172,10 +178,19 @@ void TestTasksManager::cleanup()
     QFile::remove(folder.filePath("brindock.db"));
 }
 
-int TestTasksManager::store(const QByteArray &dump, const QString &deviceName)
+StoreResult TestTasksManager::store(const QByteArray &dump, const QString &deviceName)
 {
     LogCapture quiet;
     return createVentilations(dump, database, deviceName);
+}
+
+// The controller's own start, on the database of the test: it connects itself to the driver.
+void TestTasksManager::startController()
+{
+    LogCapture quiet;
+    database->close();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    manager->init();
 }
 
 void TestTasksManager::qmlInterfaceInMetaObjectOrder()
@@ -247,10 +262,11 @@ void TestTasksManager::emptyDatabasePublishesEmptyLists()
 
 void TestTasksManager::rowsNewestFirstWithTheirTexts()
 {
-    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 3, 5, 8, 0, 0x02), oneCycle)), 2);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 3, 5, 8, 0, 0x02), oneCycle)),
+             StoreResult::stored(2));
     QCOMPARE(store(record(at(24, 1, 2, 9, 0, 0x01), oneCycle) + record(at(24, 13, 1, 9, 0), oneCycle), "abc"),
-             2);
-    QCOMPARE(store(record(at(23, 12, 31, 23, 59), oneCycle), "ABC"), 1);
+             StoreResult::stored(2));
+    QCOMPARE(store(record(at(23, 12, 31, 23, 59), oneCycle), "ABC"), StoreResult::stored(1));
 
     ListRecorder recorder(manager);
     LogCapture quiet;
@@ -271,7 +287,8 @@ void TestTasksManager::rowsNewestFirstWithTheirTexts()
 
 void TestTasksManager::sameDateAndTimeBothListed()
 {
-    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 2, 10, 30, 0x01), oneCycle)), 2);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 2, 10, 30, 0x01), oneCycle)),
+             StoreResult::stored(2));
     ListRecorder recorder(manager);
     LogCapture quiet;
     manager->updateVentilations();
@@ -314,7 +331,7 @@ void TestTasksManager::selectionKeepsEachIdOnce()
 
 void TestTasksManager::deleteWithoutSelectionDoesNothing()
 {
-    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), 1);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), StoreResult::stored(1));
     ListRecorder recorder(manager);
     LogCapture log;
     QVERIFY(manager->deleteVentilation());
@@ -326,7 +343,7 @@ void TestTasksManager::deleteSelectedAndRefresh()
 {
     QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle) +
                    record(at(24, 1, 4, 10, 30), oneCycle)),
-             3);
+             StoreResult::stored(3));
     ListRecorder recorder(manager);
     LogCapture quiet;
     manager->updateVentilations();
@@ -345,7 +362,7 @@ void TestTasksManager::exportWritesOneFilePerSelectedVentilation()
 {
     QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 11, 45, 0x01), oneCycle) +
                    record(at(24, 1, 4, 12, 0), oneCycle)),
-             3);
+             StoreResult::stored(3));
     QTemporaryDir exportFolder;
     const QString url = QUrl::fromLocalFile(exportFolder.path()).toString();
     ListRecorder recorder(manager);
@@ -370,7 +387,7 @@ void TestTasksManager::exportWritesOneFilePerSelectedVentilation()
 
 void TestTasksManager::exportIntoMissingFolderKeepsState()
 {
-    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), 1);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), StoreResult::stored(1));
     ListRecorder recorder(manager);
     LogCapture log;
     manager->updateVentilations();
@@ -394,7 +411,7 @@ void TestTasksManager::exportWithoutSelection()
 
 void TestTasksManager::settingsAndFavorites()
 {
-    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), 1);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), StoreResult::stored(1));
     ListRecorder recorder(manager);
     LogCapture quiet;
     QCOMPARE(manager->getDokVersion(), QString("1.4.0"));
@@ -504,6 +521,46 @@ void TestTasksManager::extractionNotStoredIsNotErased()
     }
 }
 
+// An extraction that is stored, or that holds nothing to store, is no failure: it ends as a
+// download or as nothing to extract, and storingFailed() is not emitted.
+void TestTasksManager::storedExtractionIsNoFailure_data()
+{
+    QTest::addColumn<QByteArray>("storedBefore");
+    QTest::addColumn<bool>("withDump");
+    QTest::addColumn<QByteArray>("dump");
+    QTest::addColumn<int>("erasing"); // the count of erasingVentilations; 0: noVentilationToExtract
+
+    const QByteArray two = record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle);
+    QTest::newRow("new records") << QByteArray() << true << two << 2;
+    QTest::newRow("records stored before") << two << true << two << 2;
+    QTest::newRow("a dump without records") << QByteArray() << true << QByteArray(64, '\xFF') << 0;
+    QTest::newRow("an empty dump") << QByteArray() << true << QByteArray() << 0;
+    QTest::newRow("no dump") << QByteArray() << false << QByteArray() << 0;
+}
+
+void TestTasksManager::storedExtractionIsNoFailure()
+{
+    QFETCH(QByteArray, storedBefore);
+    QFETCH(bool, withDump);
+    QFETCH(QByteArray, dump);
+    QFETCH(int, erasing);
+    manager->handleDeviceNameReceived("00012345");
+    if (!storedBefore.isEmpty())
+        QCOMPARE(store(storedBefore), StoreResult::stored(2));
+    QSignalSpy erasingSpy(manager, &TasksManager::erasingVentilations);
+    QSignalSpy nothing(manager, &TasksManager::noVentilationToExtract);
+    QSignalSpy failed(manager, &TasksManager::storingFailed);
+    LogCapture log;
+
+    manager->handleVentilationsExtracted(withDump ? &dump : nullptr);
+    QCOMPARE(erasingSpy.size(), erasing > 0 ? 1 : 0);
+    if (erasing > 0)
+        QCOMPARE(erasingSpy.first().first().toInt(), erasing);
+    QCOMPARE(nothing.size(), erasing > 0 ? 0 : 1);
+    QCOMPARE(failed.size(), 0);
+    QVERIFY(!log.contains(tag + "Ventilations not stored"));
+}
+
 // The same dump downloaded again (its erase was lost): its records are listed once, and the
 // count and the erase are those of the whole dump.
 void TestTasksManager::dumpDownloadedAgainIsListedOnce()
@@ -546,6 +603,36 @@ void TestTasksManager::emptySerialNumberIsNoName()
     QCOMPARE(recorder.devices, QStringList{"unkown"});
 }
 
+// The device that answers after a lost connection may be another one: until it reports its
+// serial number, what it holds is stored under "unkown", not under the name of the one before.
+void TestTasksManager::lostConnectionForgetsTheDeviceName_data()
+{
+    QTest::addColumn<QStringList>("events"); // "lost", or the serial number reported
+    QTest::addColumn<QString>("storedUnder");
+    QTest::newRow("named, then lost") << QStringList{"12345a678", "lost"} << "unkown";
+    QTest::newRow("lost, then named") << QStringList{"lost", "98765b432"} << "98765b432";
+    QTest::newRow("named, lost, named again") << QStringList{"12345a678", "lost", "98765b432"} << "98765b432";
+}
+
+void TestTasksManager::lostConnectionForgetsTheDeviceName()
+{
+    QFETCH(QStringList, events);
+    QFETCH(QString, storedUnder);
+    startController();
+    const QByteArray dump = record(at(24, 1, 2, 10, 30), oneCycle);
+    ListRecorder recorder(manager);
+    LogCapture quiet;
+
+    for (const QString &event : std::as_const(events)) {
+        if (event == "lost")
+            emit talvik->connectionLost();
+        else
+            emit talvik->receivedDeviceSerialNumber(event);
+    }
+    manager->handleVentilationsExtracted(&dump);
+    QCOMPARE(recorder.devices, QStringList{storedUnder});
+}
+
 // A refresh that cannot read emits none of the list's signals: the list shown stays, with its
 // selection, and the window is told which file could not be read.
 void TestTasksManager::unreadableListIsKept_data()
@@ -558,7 +645,8 @@ void TestTasksManager::unreadableListIsKept_data()
 void TestTasksManager::unreadableListIsKept()
 {
     QFETCH(QString, refusal);
-    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle)), 2);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle)),
+             StoreResult::stored(2));
     const QList<int> ids = publishedIds();
     manager->addVentilationId(ids.first());
     std::unique_ptr<DatabaseHolder> holder;
@@ -595,7 +683,7 @@ void TestTasksManager::refusedDeleteIsTold()
     QFETCH(QStringList, events);
     QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), oneCycle) +
                    record(at(24, 1, 4, 10, 30), oneCycle)),
-             3);
+             StoreResult::stored(3));
     const QList<int> ids = publishedIds();
     manager->addVentilationId(ids.at(0));
     manager->addVentilationId(ids.at(2));
@@ -624,7 +712,7 @@ void TestTasksManager::refusedDeleteIsTold()
 // A star the database refuses: false, told, and the stored flag unchanged.
 void TestTasksManager::refusedFavoriteIsTold()
 {
-    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), 1);
+    QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle)), StoreResult::stored(1));
     const int id = publishedIds().first();
     QVERIFY(executeOnFile("CREATE TRIGGER refuse BEFORE UPDATE OF favorite ON ventilations "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -652,7 +740,7 @@ void TestTasksManager::exportThatCannotReadSavesNothing()
     QFETCH(QString, refusal);
     QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 11, 45), oneCycle) +
                    record(at(24, 1, 4, 12, 0), oneCycle)),
-             3);
+             StoreResult::stored(3));
     QTemporaryDir exportFolder;
     const QString url = QUrl::fromLocalFile(exportFolder.path()).toString();
     const QList<int> ids = publishedIds();
@@ -701,7 +789,7 @@ void TestTasksManager::exportGivesEachVentilationItsOwnFile()
     QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 2, 10, 30, 0x01), oneCycle) +
                    record(at(24, 13, 2, 9, 0), oneCycle) + record(at(24, 1, 2, 10, 30, 0x02), oneCycle) +
                    record(at(24, 13, 2, 9, 0, 0x01), oneCycle)),
-             5);
+             StoreResult::stored(5));
     QTemporaryDir exportFolder;
     const QString earlier = exportFolder.filePath("00012345_240102_103000.csv");
     {
@@ -732,7 +820,7 @@ void TestTasksManager::exportOntoAFullDiskLeavesNoCutFile()
         manyCycles.append(CycleData{quint32(k * 3000), 800, 1200, 1000, 500, 100, 0});
     QCOMPARE(store(record(at(24, 1, 2, 10, 30), oneCycle) + record(at(24, 1, 3, 10, 30), manyCycles) +
                    record(at(24, 1, 4, 10, 30), oneCycle)),
-             3);
+             StoreResult::stored(3));
     QTemporaryDir exportFolder;
     const QString url = QUrl::fromLocalFile(exportFolder.path()).toString();
     for (int id : publishedIds())

@@ -4,6 +4,7 @@
 #include "dumpbuilder.h"
 #include "logcapture.h"
 #include "recordtext.h"
+#include "storeresulttext.h"
 #include "ventilation.h"
 
 #include <QFile>
@@ -85,7 +86,7 @@ void TestStorage::emptyDumpStoresNothing()
     Database db;
     db.init(file.path());
     LogCapture capture;
-    QCOMPARE(createVentilations(QByteArray(), &db, "A1"), 0);
+    QCOMPARE(createVentilations(QByteArray(), &db, "A1"), StoreResult::noVentilation());
     QCOMPARE(capture.lines(), QStringList{emptyDumpLine});
     FileReader reader(file.path());
     QCOMPARE(reader.values("SELECT count(*) FROM eeproms"), QVariantList{0});
@@ -97,7 +98,7 @@ void TestStorage::storesDumpAndItsRecords()
     Database db;
     db.init(file.path());
     const QByteArray dump = threeRecordDump();
-    QCOMPARE(createVentilations(dump, &db, "00012345"), 2);
+    QCOMPARE(createVentilations(dump, &db, "00012345"), StoreResult::stored(2));
 
     FileReader reader(file.path());
     QCOMPARE(reader.values("SELECT id, eeprom, deviceName FROM eeproms"),
@@ -114,7 +115,7 @@ void TestStorage::dumpWithoutRecordsIsStillStored()
     Database db;
     db.init(file.path());
     const QByteArray dump = QByteArray::fromHex("0102030405") + recordMarker + header();
-    QCOMPARE(createVentilations(dump, &db, "A1"), 0);
+    QCOMPARE(createVentilations(dump, &db, "A1"), StoreResult::noVentilation());
     FileReader reader(file.path());
     QCOMPARE(reader.values("SELECT eeprom FROM eeproms"), QVariantList{dump});
     QCOMPARE(reader.values("SELECT count(*) FROM ventilations"), QVariantList{0});
@@ -137,7 +138,7 @@ void TestStorage::refusedRecordStoresNothingOfTheDump()
     Database db;
     db.init(file.path());
     const QByteArray earlier = recordMarker + body({}, {CycleData{}}) + recordMarker + workedExampleBody();
-    QCOMPARE(createVentilations(earlier, &db, "A1"), 2);
+    QCOMPARE(createVentilations(earlier, &db, "A1"), StoreResult::stored(2));
     QVERIFY(
         execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ventilations WHEN (SELECT "
                                "count(*) FROM ventilations) >= %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
@@ -150,7 +151,7 @@ void TestStorage::refusedRecordStoresNothingOfTheDump()
     }
 
     LogCapture capture;
-    QCOMPARE(createVentilations(dump, &db, "A1"), notStored);
+    QCOMPARE(createVentilations(dump, &db, "A1"), StoreResult::notStored());
     QCOMPARE(capture.lines().count("Database                - Insert ventilation ok"), refused - 1);
     QCOMPARE(capture.lines().count("Database                - Error: insert ventilation failed"), 1);
     FileReader reader(file.path());
@@ -208,12 +209,13 @@ void TestStorage::storedRecordsAreNotStoredAgain()
     }
     Database db;
     db.init(file.path());
-    QCOMPARE(createVentilations(dumpOf(firstRecords), &db, firstDevice), firstRecords);
+    QCOMPARE(createVentilations(dumpOf(firstRecords), &db, firstDevice), StoreResult::stored(firstRecords));
     if (deleteFirstRow)
         QVERIFY(db.deleteVentilation({1}));
 
     LogCapture capture;
-    QCOMPARE(createVentilations(dumpOf(secondRecords), &db, secondDevice), secondRecords);
+    QCOMPARE(createVentilations(dumpOf(secondRecords), &db, secondDevice),
+             StoreResult::stored(secondRecords));
     const int again = firstDevice == secondDevice ? firstRecords - (deleteFirstRow ? 1 : 0) : 0;
     QCOMPARE(capture.lines().count("Ventilation             - Ventilation already stored"), again);
     FileReader reader(file.path());
@@ -240,7 +242,7 @@ void TestStorage::failedCommitStoresNothing()
     Database db;
     db.init(file.path());
     LogCapture capture;
-    QCOMPARE(createVentilations(threeRecordDump(), &db, "A1"), notStored);
+    QCOMPARE(createVentilations(threeRecordDump(), &db, "A1"), StoreResult::notStored());
     QVERIFY(capture.lines().contains("Database                - Error: commit failed"));
     FileReader reader(file.path());
     QCOMPARE(reader.values("SELECT count(*) FROM eeproms"), QVariantList{0});
@@ -262,7 +264,8 @@ void TestStorage::lostTransactionStoresNothing()
                                    "length(NEW.ventilation) = %1 BEGIN SELECT RAISE(ROLLBACK, 'undone'); END")
                         .arg(undoing.size())));
     const QByteArray record = recordMarker + body({}, {CycleData{}});
-    QCOMPARE(createVentilations(record + recordMarker + undoing + record, &db, "A1"), notStored);
+    QCOMPARE(createVentilations(record + recordMarker + undoing + record, &db, "A1"),
+             StoreResult::notStored());
     FileReader reader(file.path());
     QCOMPARE(reader.values("SELECT count(*) FROM eeproms"), QVariantList{0});
     QCOMPARE(reader.values("SELECT count(*) FROM ventilations"), QVariantList{0});
@@ -274,7 +277,7 @@ void TestStorage::closedDatabaseStoresNothing()
     Database db;
     db.init(folder.filePath("missing/brindock.db"));
     LogCapture capture;
-    QCOMPARE(createVentilations(threeRecordDump(), &db, "A1"), notStored);
+    QCOMPARE(createVentilations(threeRecordDump(), &db, "A1"), StoreResult::notStored());
     QVERIFY(capture.lines().contains("Database                - Error: begin transaction failed"));
     QVERIFY(!capture.lines().contains("Database                - Insert eeprom"));
 }
@@ -284,7 +287,7 @@ void TestStorage::loadsWorkedExample()
     DatabaseFile file;
     Database db;
     db.init(file.path());
-    QCOMPARE(createVentilations(recordMarker + workedExampleBody(), &db, "00012345"), 1);
+    QCOMPARE(createVentilations(recordMarker + workedExampleBody(), &db, "00012345"), StoreResult::stored(1));
     QVERIFY(db.updateFavorite(1, true));
 
     LogCapture capture;
@@ -324,8 +327,8 @@ void TestStorage::loadsInDatabaseOrderWithRowValues()
     DatabaseFile file;
     Database db;
     db.init(file.path());
-    QCOMPARE(createVentilations(threeRecordDump(), &db, "first"), 2);
-    QCOMPARE(createVentilations(recordMarker + workedExampleBody(), &db, "second"), 1);
+    QCOMPARE(createVentilations(threeRecordDump(), &db, "first"), StoreResult::stored(2));
+    QCOMPARE(createVentilations(recordMarker + workedExampleBody(), &db, "second"), StoreResult::stored(1));
     QVERIFY(db.deleteVentilation({1}));
 
     const QList<Ventilation> ventilations = loadVentilations(&db);
@@ -346,9 +349,11 @@ void TestStorage::repairLinesFollowTheRowCount()
     Database db;
     db.init(file.path());
     const CycleData inner{1000, 800, 1200, 500, 44224, 100, 0}; // vi 44224 is the bytes C0 AC
-    QCOMPARE(createVentilations(recordMarker + body({}, {CycleData{}, inner, CycleData{}}), &db, "A1"), 1);
-    QCOMPARE(createVentilations(recordMarker + workedExampleBody(), &db, "A2"), 1);
-    QCOMPARE(createVentilations(recordMarker + body({}, {inner, CycleData{}}), &db, "A3"), 1);
+    QCOMPARE(createVentilations(recordMarker + body({}, {CycleData{}, inner, CycleData{}}), &db, "A1"),
+             StoreResult::stored(1));
+    QCOMPARE(createVentilations(recordMarker + workedExampleBody(), &db, "A2"), StoreResult::stored(1));
+    QCOMPARE(createVentilations(recordMarker + body({}, {inner, CycleData{}}), &db, "A3"),
+             StoreResult::stored(1));
 
     LogCapture capture;
     const QList<Ventilation> ventilations = loadVentilations(&db);
@@ -427,7 +432,7 @@ void TestStorage::failedReadIsToldFromAnEmptyTable()
                 dump += recordMarker +
                         body(h, QList<CycleData>(40, CycleData{1000, 800, 1200, 500, 500, 100, 0}));
             }
-            QCOMPARE(createVentilations(dump, &writer, "A1"), 60);
+            QCOMPARE(createVentilations(dump, &writer, "A1"), StoreResult::stored(60));
             writer.close();
         }
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
@@ -478,8 +483,8 @@ void TestStorage::loadsTheGivenIdsInDatabaseOrder()
     DatabaseFile file;
     Database db;
     db.init(file.path());
-    QCOMPARE(createVentilations(threeRecordDump(), &db, "first"), 2);
-    QCOMPARE(createVentilations(recordMarker + workedExampleBody(), &db, "second"), 1);
+    QCOMPARE(createVentilations(threeRecordDump(), &db, "first"), StoreResult::stored(2));
+    QCOMPARE(createVentilations(recordMarker + workedExampleBody(), &db, "second"), StoreResult::stored(1));
 
     LogCapture capture;
     bool ok = false;

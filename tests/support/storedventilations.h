@@ -20,13 +20,15 @@ inline QByteArray seriesRecord(int index)
     return dumpbuilder::record(h, oneCycle);
 }
 
-// Stores the first `count` ventilations of the series, alternately from the devices "00012345"
-// and "00067890". Returns the number stored.
+// Stores the first `count` ventilations of the series as two downloads, alternately from the
+// devices "00012345" and "00067890". Returns the number stored: count when both are stored.
 inline int storeVentilations(Database *database, int count)
 {
     QByteArray dumpA;
     QByteArray dumpB;
     for (int i = 0; i < count; ++i)
         (i % 2 == 0 ? dumpA : dumpB) += seriesRecord(i);
-    return createVentilations(dumpA, database, "00012345") + createVentilations(dumpB, database, "00067890");
+    const StoreResult fromA = createVentilations(dumpA, database, "00012345");
+    const StoreResult fromB = createVentilations(dumpB, database, "00067890");
+    return fromA.records + fromB.records;
 }
