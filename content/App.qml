@@ -50,7 +50,8 @@ Window {
 
     // One download outcome is shown at a time, the latest: the result, or the failure of the
     // download or of its storing. Qt's own message dialog, opened again while open, keeps showing
-    // the text it opened with: an outcome still open is closed before the latest one opens.
+    // the text it opened with: an outcome still open is closed before the latest one opens
+    // (Qt 6.4's fault worked around: README, known limits).
     function closeDownloadOutcomes() {
         const outcomes = [messageDialog, messageDialogLastOperationFailed]
         for (let i = 0; i < outcomes.length; ++i) {
@@ -65,7 +66,8 @@ Window {
         messageDialog.open()
     }
 
-    // A failure message opened again while open would keep its first text: the latest one wins.
+    // A failure message opened again while open would keep its first text (the same fault of
+    // Qt's): the latest one wins.
     function showFailure(dialog, text) {
         if (dialog.visible)
             dialog.close()
@@ -238,7 +240,7 @@ Window {
     }
 
     // The message dialogs' buttons by the names of Dialog's: the same values, and the only names
-    // Qt 6.4's type description of MessageDialog lets the QML tools check.
+    // Qt 6.4's type description of MessageDialog lets the QML tools check (README, known limits).
     TitledMessageDialog {
         id: messageDialog
         objectName: "messageDialog"

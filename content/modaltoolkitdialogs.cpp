@@ -35,6 +35,7 @@ bool holds(const QQuickItem *item, const QQuickItem *inner)
     return item && inner && (item == inner || item->isAncestorOf(inner));
 }
 
+// The dialog's button box, by its private class name (README, known limits).
 QQuickItem *buttonBoxUnder(QQuickItem *item)
 {
     if (!item || item->inherits("QQuickDialogButtonBox"))
@@ -90,6 +91,7 @@ bool ModalToolkitDialogs::eventFilter(QObject *watched, QEvent *event)
     if (watched != watchedWindow)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::ChildAdded) {
+        // The popups of Qt's own dialogs, by their private class names (README, known limits).
         QObject *child = static_cast<QChildEvent *>(event)->child();
         if (child->inherits("QQuickMessageDialogImpl")) {
             child->setProperty("modal", true);

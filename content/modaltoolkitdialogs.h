@@ -15,6 +15,8 @@ class QQuickItem;
 // folder dialog is closed by its buttons and by Escape (its Cancel); a message dialog is answered
 // by its buttons only, and by the keys that press them: Escape its Cancel or No (its only button,
 // or Ok), Return and Enter the button that has the keyboard focus, else its Ok or Yes.
+// Qt 6.4's fault worked around, through the toolkit's private class names: the README's known
+// limits say how to see that Qt no longer needs it.
 class ModalToolkitDialogs : public QObject
 {
     Q_OBJECT

@@ -10,7 +10,8 @@ import Qt.labs.folderlistmodel
 // which this file adjusts while it is shown: it opens in the folder asked for, not in the one of
 // its first opening; the start folder is chosen in its list, so that Open alone chooses it; and
 // folder names are drawn as they are, not as markup. A native dialog takes the current and the
-// chosen folder as they are set before it opens.
+// chosen folder as they are set before it opens. Qt 6.4's faults worked around: the README's known
+// limits say how to see that Qt no longer needs each.
 FolderDialog {
     id: folderDialog
 

@@ -4,7 +4,8 @@ import QtQuick.Dialogs
 
 // A message dialog whose title is shown whole. Qt's own message dialog draws its title on one
 // line no wider than the dialog's background (320 px in Material) and cuts the rest: a longer
-// title widens the background.
+// title widens the background. Qt 6.4's fault worked around: the README's known limits say how to
+// see that Qt no longer needs it.
 MessageDialog {
     id: dialog
 

@@ -74,7 +74,8 @@ Item {
         rows.clear()
         rowsMaybeSelected = false
         refreshStage = VentilationsList.RowsArriving
-        // Qt 6.4's type description makes Qt.callLater a property the QML tools cannot call.
+        // Qt 6.4's type description makes Qt.callLater a property the QML tools cannot call
+        // (README, known limits).
         // qmllint disable type
         Qt.callLater(catchUp)
         // qmllint enable type

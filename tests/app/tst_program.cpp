@@ -296,7 +296,7 @@ void TestProgram::startAfterAnAbnormalEnd()
 void TestProgram::startOverLeftoverSegmentsOfTheSameKey()
 {
     Sandbox sandbox;
-    LeftoverSegments leftovers(sandbox.path("tmp"), 32);
+    LeftoverSegments leftovers(sandbox.path("tmp"), 64);
 
     Run first = startUntilUp(sandbox);
     QVERIFY2(first.output.contains(mainWindowUp), first.output.constData());
