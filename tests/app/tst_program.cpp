@@ -295,25 +295,33 @@ void TestProgram::startAfterAnAbnormalEnd()
 
 void TestProgram::startOverLeftoverSegmentsOfTheSameKey()
 {
-    Sandbox sandbox;
-    LeftoverSegments leftovers(sandbox.path("tmp"), 64);
+    // Other processes take inodes of the same file system meanwhile: a few rounds, until the key
+    // file meets one of the leftovers.
+    for (int round = 0; round < 5; ++round) {
+        Sandbox sandbox;
+        LeftoverSegments leftovers(sandbox.path("tmp"), 64);
 
-    Run first = startUntilUp(sandbox);
-    QVERIFY2(first.output.contains(mainWindowUp), first.output.constData());
-    QVERIFY(!first.output.contains(alreadyRunning));
-    const QStringList keyFiles = sandbox.segmentKeyFiles();
-    QCOMPARE(keyFiles.size(), 1);
-    const QString keyFile = sandbox.path("tmp/" + keyFiles.first());
-    if (!leftovers.metBy(keyFile))
-        QSKIP("The file system gave the key file an inode of none of the leftover keys");
-    leftovers.releaseAllBut(systemKey(keyFile));
+        Run first = startUntilUp(sandbox);
+        QVERIFY2(first.output.contains(mainWindowUp), first.output.constData());
+        QVERIFY(!first.output.contains(alreadyRunning));
+        const QStringList keyFiles = sandbox.segmentKeyFiles();
+        QCOMPARE(keyFiles.size(), 1);
+        const QString keyFile = sandbox.path("tmp/" + keyFiles.first());
+        if (!leftovers.metBy(keyFile)) {
+            QVERIFY(interrupt(first));
+            continue;
+        }
+        leftovers.releaseAllBut(systemKey(keyFile));
 
-    // The first start holds a segment of its own: the second is refused.
-    Run beside(sandbox.start());
-    QVERIFY2(refused(beside), beside.output.constData());
+        // The first start holds a segment of its own: the second is refused.
+        Run beside(sandbox.start());
+        QVERIFY2(refused(beside), beside.output.constData());
 
-    QVERIFY(interrupt(first));
-    QVERIFY(sandbox.segmentKeyFiles().isEmpty());
+        QVERIFY(interrupt(first));
+        QVERIFY(sandbox.segmentKeyFiles().isEmpty());
+        return;
+    }
+    QSKIP("The file system gave the key file an inode of none of the leftover keys");
 }
 
 void TestProgram::documentsFolderIsCreated_data()
