@@ -1,6 +1,7 @@
 #include "database.h"
 #include "databaseholder.h"
 #include "dumpbuilder.h"
+#include "filebytes.h"
 #include "logcapture.h"
 #include "programobjects.h"
 #include "serialportcommunication.h"
@@ -91,12 +92,6 @@ bool executeOnFile(const QString &statement)
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -805,9 +800,9 @@ void TestTasksManager::exportGivesEachVentilationItsOwnFile()
     QCOMPARE(filesIn(exportFolder.path()),
              (QStringList{"00012345_240102_103000 (2).csv", "00012345_240102_103000 (3).csv",
                           "00012345_240102_103000.csv", "00012345__090000 (2).csv", "00012345__090000.csv"}));
-    QVERIFY(contentOf(earlier).contains(";Continuous;Monitored;"));
-    QVERIFY(contentOf(exportFolder.filePath("00012345_240102_103000 (2).csv")).contains(";30:2;Monitored;"));
-    QVERIFY(contentOf(exportFolder.filePath("00012345_240102_103000 (3).csv")).contains(";NA;Blind;"));
+    QVERIFY(fileBytes(earlier).contains(";Continuous;Monitored;"));
+    QVERIFY(fileBytes(exportFolder.filePath("00012345_240102_103000 (2).csv")).contains(";30:2;Monitored;"));
+    QVERIFY(fileBytes(exportFolder.filePath("00012345_240102_103000 (3).csv")).contains(";NA;Blind;"));
 }
 
 // A disk that fills part-way: the file it cuts is removed, the files before it stay, and the

@@ -2,6 +2,7 @@
 // despite an old answer on the line, a damaged database at the start, closing the window.
 #include "database.h"
 #include "demomemory.h"
+#include "filebytes.h"
 #include "journeyfixture.h"
 #include "storedventilations.h"
 #include "windowdriver.h"
@@ -16,16 +17,6 @@
 
 using namespace Journeys;
 using namespace WindowDriver;
-
-namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TestStartAndCloseJourneys : public JourneyFixture
 {
