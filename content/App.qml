@@ -79,6 +79,11 @@ Window {
         return "<b>" + ShownTexts.asPlainText(path) + "</b>"
     }
 
+    // What to do when another program may hold the database file, ending in the next step.
+    function heldFileAdvice(nextStep) {
+        return "<br>Close any program that may be using the file (a backup, a virus scanner) and " + nextStep
+    }
+
     function showDownloadFailure() {
         closeDownloadOutcomes()
         messageDialogLastOperationFailed.open()
@@ -141,16 +146,14 @@ Window {
             window.showFailure(messageDialogDatabaseUnreadable,
                                "The ventilation database " + window.asPath(databasePath)
                                + " cannot be read: the list may not show every stored ventilation."
-                               + "<br>Close any program that may be using the file (a backup, a virus scanner)"
-                               + " and start Velmora Quorix again. A damaged file is left as it is: restore it from a backup.")
+                               + window.heldFileAdvice("start Velmora Quorix again. A damaged file is left as it is: restore it from a backup."))
         }
 
         function onExportUnreadable(databasePath) {
             window.showFailure(messageDialogExportFailed,
                                "The selected ventilations could not be read from the database "
                                + window.asPath(databasePath) + ". Nothing was saved."
-                               + "<br>Close any program that may be using the file (a backup, a virus scanner)"
-                               + " and export again.")
+                               + window.heldFileAdvice("export again."))
         }
 
         function onExportMissing(missing) {
@@ -173,14 +176,14 @@ Window {
             window.showFailure(messageDialogFavoriteRefused,
                                "The database " + window.asPath(databasePath)
                                + " refused the change: the star shows what is stored."
-                               + "<br>Close any program that may be using the file (a backup, a virus scanner) and try again.")
+                               + window.heldFileAdvice("try again."))
         }
 
         function onDeletionRefused(databasePath) {
             window.showFailure(messageDialogDeletionRefused,
                                "The selected ventilations could not all be deleted from the database "
                                + window.asPath(databasePath) + "."
-                               + "<br>Close any program that may be using the file (a backup, a virus scanner) and delete again.")
+                               + window.heldFileAdvice("delete again."))
         }
 
         // A refresh empties the selection: questions about the selected ventilations are void.
